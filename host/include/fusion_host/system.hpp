@@ -1,0 +1,47 @@
+// The stand-in operating system of the host process: message boxes, the host program's path and
+// its string resources. The plug-in reaches these through the process, as it would reach Windows.
+#pragma once
+
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace fusion_host {
+
+struct MessageBoxText {
+  std::string text;
+  std::string caption;
+};
+
+// Collects every message box shown while it lives (from any thread), instead of printing it.
+class MessageBoxCapture {
+ public:
+  MessageBoxCapture();
+  ~MessageBoxCapture();
+  MessageBoxCapture(const MessageBoxCapture&) = delete;
+  MessageBoxCapture& operator=(const MessageBoxCapture&) = delete;
+
+  std::vector<MessageBoxText> Boxes() const;
+  // The number of boxes whose text is `text`.
+  int Count(const std::string& text) const;
+  // Called by the stand-in system for each box shown.
+  void Add(MessageBoxText box);
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<MessageBoxText> boxes_;
+};
+
+// The host program as the plug-in sees it while this lives: its path and its string 720 (the
+// host's language; absent means English).
+class ScopedHostProgram {
+ public:
+  ScopedHostProgram(std::string path, std::optional<std::u16string> languageString = std::nullopt);
+  ~ScopedHostProgram();
+  ScopedHostProgram(const ScopedHostProgram&) = delete;
+  ScopedHostProgram& operator=(const ScopedHostProgram&) = delete;
+};
+
+}  // namespace fusion_host

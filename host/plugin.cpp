@@ -1,0 +1,59 @@
+#include "fusion_host/plugin.hpp"
+
+#include <dlfcn.h>
+
+#include <stdexcept>
+
+#include "image_services.hpp"
+
+namespace fusion_host {
+namespace {
+
+// Build 294 of version 2.5: what the plug-in's compatibility test asks for and more.
+constexpr std::uint32_t kHostVersion = (0x0205u << 16) | 294u;
+
+std::uint32_t HostVersion() {
+  return kHostVersion;
+}
+
+fusion::HostWord CallFunction(void*, std::int32_t, fusion::HostWord, fusion::HostWord,
+                              fusion::HostWord) {
+  return 0;
+}
+
+}  // namespace
+
+Plugin::Plugin(const std::string& path) : handle_(dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) {
+  if (handle_ == nullptr)
+    throw std::runtime_error(std::string("cannot load plug-in: ") + dlerror());
+  editor_.callFunction = &CallFunction;
+  editor_.getVersion = &HostVersion;
+  editor_.imageServices = &StandInImageServices();
+}
+
+// The library stays loaded: worker threads of its HTTP library may outlive the last instance,
+// as they do in the real host, which never unloads an extension while it runs.
+Plugin::~Plugin() = default;
+
+void* Plugin::Symbol(const char* name) const {
+  void* symbol = dlsym(handle_, name);
+  if (symbol == nullptr) throw std::runtime_error(std::string("plug-in lacks export ") + name);
+  return symbol;
+}
+
+std::int32_t Plugin::Initialize() {
+  return Export<fusion::InitializeFn>("Initialize")(&editor_, 0);
+}
+
+const fusion::RunObjectInfos& Plugin::Infos() {
+  if (!infos_) {
+    auto infos = std::make_unique<fusion::RunObjectInfos>();
+    if (Export<fusion::GetRunObjectInfosFn>("GetRunObjectInfos")(&editor_, infos.get()) != 1) {
+      throw std::runtime_error("GetRunObjectInfos refused");
+    }
+    infos_ = std::move(infos);
+  }
+  return *infos_;
+}
+
+}  // namespace fusion_host

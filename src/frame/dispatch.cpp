@@ -1,0 +1,103 @@
+#include "frame/dispatch.hpp"
+
+#include "frame/host_bridge.hpp"
+#include "frame/sdk.hpp"
+#include "platform/message_box.hpp"
+
+namespace fetchling::frame {
+namespace {
+
+using fusion::HostWord;
+namespace ace = fusion::ace;
+
+object::RunObject* InstanceOf(fusion::RunRecord* runRecord) {
+  return static_cast<object::RunObject*>(runRecord->runObject);
+}
+
+// The target and record of the number being called, or null when it has none: the caller then
+// runs the kind's default routine.
+struct Resolved {
+  Target target = nullptr;
+  const AceInfo* info = nullptr;
+};
+
+Resolved Resolve(AceKind kind, fusion::RunRecord* runRecord) {
+  Sdk* sdk = CurrentSdk();
+  if (sdk == nullptr || InstanceOf(runRecord) == nullptr) return {};
+  const int number = runRecord->number;
+  const std::vector<Target>& targets = sdk->Targets(kind);
+  const std::vector<AceInfo>& records = sdk->Records(kind);
+  if (number < 0 || static_cast<std::size_t>(number) >= targets.size() ||
+      static_cast<std::size_t>(number) >= records.size() || targets[number] == nullptr) {
+    return {};
+  }
+  return {targets[number], &records[number]};
+}
+
+// Fetches the parameters of an action or condition and calls its target; 0 when a text
+// parameter arrives null.
+HostWord ActionOrCondition(AceKind kind, fusion::RunRecord* runRecord) {
+  const Resolved resolved = Resolve(kind, runRecord);
+  if (resolved.target == nullptr) return 0;  // the default action does nothing; false
+  const HostBridge host(runRecord);
+  const AceInfo& info = *resolved.info;
+  HostWord params[ace::kMaxParams] = {};
+  for (int i = 0; i < info.ParamCount(); ++i) {
+    const std::uint16_t type = info.ParamType(i);
+    HostWord kind = fusion::kParamText;
+    if (type == ace::kParamNumber) {
+      kind = info.IsFloatParam(i) ? fusion::kParamFloat : fusion::kParamInteger;
+    }
+    params[i] = host.NextParameter(kind);
+    if ((type == ace::kParamString || type == ace::kParamFile) && params[i] == 0) {
+      platform::ShowMessageBox(
+          "Error calling action/condition: null pointer given as string parameter.",
+          "Tavrin - ActionOrCondition() error");
+      return 0;
+    }
+  }
+  return resolved.target(*InstanceOf(runRecord), params);
+}
+
+}  // namespace
+
+HostWord ActionEntry(fusion::RunRecord* runRecord, HostWord, HostWord) {
+  ActionOrCondition(AceKind::Action, runRecord);
+  return 0;
+}
+
+HostWord ConditionEntry(fusion::RunRecord* runRecord, HostWord, HostWord) {
+  return (ActionOrCondition(AceKind::Condition, runRecord) & 0xFF) != 0 ? 1 : 0;
+}
+
+HostWord Expression(fusion::RunRecord* runRecord, HostWord expressionArgument) {
+  const Resolved resolved = Resolve(AceKind::Expression, runRecord);
+  if (resolved.target == nullptr) return 0;  // the default expression
+  const AceInfo& info = *resolved.info;
+  // The host reads the kind of result from these flags; they are set before any parameter.
+  if (info.Flags() == ace::kReturnFloat) runRecord->resultFlags |= fusion::kResultFloat;
+  if (info.Flags() == ace::kReturnString) runRecord->resultFlags |= fusion::kResultString;
+
+  const HostBridge host(runRecord);
+  HostWord params[ace::kMaxParams] = {};
+  for (int i = 0; i < info.ParamCount(); ++i) {
+    const std::uint16_t type = info.ParamType(i);
+    HostWord kind = fusion::kParamInteger;
+    if (type == ace::kExpressionParamString) kind = fusion::kExpressionParamText;
+    if (type == ace::kExpressionParamNumber && info.IsFloatParam(i)) kind = fusion::kParamFloat;
+    // A parameter of an unrecognised type is fetched as an integer all the same, so that the
+    // host's sequence of parameters stays in step.
+    params[i] = i == 0 ? host.FirstExpressionParameter(kind, expressionArgument)
+                       : host.NextExpressionParameter(kind, expressionArgument);
+    if (type == ace::kExpressionParamString && params[i] == 0) {
+      platform::ShowMessageBox("Error calling expression: null pointer given as string parameter.",
+                               "Tavrin - Expression() error");
+      return info.Flags() == ace::kReturnString
+                 ? reinterpret_cast<HostWord>(host.ReturnString(u"").text)
+                 : 0;
+    }
+  }
+  return resolved.target(*InstanceOf(runRecord), params);
+}
+
+}  // namespace fetchling::frame

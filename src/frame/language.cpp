@@ -1,0 +1,134 @@
+#include "frame/language.hpp"
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "frame/definition_source.hpp"
+#include "frame/sdk.hpp"
+#include "platform/files.hpp"
+#include "platform/message_box.hpp"
+#include "platform/module.hpp"
+#include "platform/system_error.hpp"
+
+namespace fetchling::frame {
+namespace {
+
+std::atomic<const JsonValue*> chosenLanguage{nullptr};
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+// "Tavrin.ini" beside the library, or beside its parent folder when the library lies in a
+// folder named "Unicode".
+std::string IniPath() {
+  std::string path = platform::ModulePath();
+  const std::size_t separator = path.find_last_of("/\\");
+  if (separator == std::string::npos) return {};
+  constexpr std::string_view kUnicode = "Unicode";
+  if (separator >= kUnicode.size() + 1 &&
+      EqualsNoCase(std::string_view(path).substr(separator - kUnicode.size(), kUnicode.size()),
+                   kUnicode)) {
+    path.resize(separator - kUnicode.size());
+  } else {
+    path.resize(separator + 1);
+  }
+  return path + "Tavrin.ini";
+}
+
+// The items of the "Languages=" line: split at ';', one leading space dropped from each.
+std::vector<std::string> LanguageList(const std::string& ini, std::size_t start) {
+  std::vector<std::string> items;
+  if (start < ini.size() && ini[start] == ' ') ++start;
+  std::string item;
+  for (std::size_t i = start;; ++i) {
+    // The list ends with its line; a file without line breaks ends it too.
+    const char c = i < ini.size() ? ini[i] : '\r';
+    if (c == ';' || c == '\r' || c == '\n') {
+      items.push_back(!item.empty() && item[0] == ' ' ? item.substr(1) : item);
+      item.clear();
+      if (c != ';') break;
+    } else {
+      item += c;
+    }
+  }
+  return items;
+}
+
+const JsonValue* MatchLanguage(const JsonValue& root, const std::vector<std::string>& items) {
+  if (root.type != json_object) return nullptr;
+  for (const std::string& item : items) {
+    for (const json_object_entry& member : root.u.object) {
+      if (member.value->type == json_object &&
+          EqualsNoCase(std::string_view(member.name, member.name_length), item)) {
+        return member.value;
+      }
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+const JsonValue& CurrentLanguage() {
+  if (const JsonValue* chosen = chosenLanguage.load()) return *chosen;
+  const Sdk* sdk = CurrentSdk();
+  const std::string iniPath = IniPath();
+  if (sdk == nullptr || iniPath.empty()) return DefaultLanguageIndex();
+
+  const platform::FileAttributesResult found = platform::GetFileAttributes(iniPath);
+  if (!found.attributes) {
+    if (found.error != platform::kErrorFileNotFound) {
+      platform::ShowMessageBox("Error opening Tavrin.ini.", "Tavrin SDK - Error");
+    }
+    return DefaultLanguageIndex();
+  }
+  const std::optional<std::string> ini = platform::ReadWholeFile(iniPath);
+  if (!ini) return DefaultLanguageIndex();
+
+  std::size_t equals = ini->find("Languages=");
+  if (equals != std::string::npos) {
+    equals += std::string_view("Languages=").size();
+  } else if ((equals = ini->find("Languages =")) != std::string::npos) {
+    equals += std::string_view("Languages =").size();
+  } else {
+    platform::ShowMessageBox("Languages not found in .ini file.", "Tavrin Debug CurrentLanguage()");
+    return DefaultLanguageIndex();
+  }
+  const JsonValue* match = MatchLanguage(*sdk->definitionDocument, LanguageList(*ini, equals));
+  if (match == nullptr) return DefaultLanguageIndex();
+  chosenLanguage.store(match);
+  return *match;
+}
+
+const JsonValue& DefaultLanguageIndex() {
+  const Sdk* sdk = CurrentSdk();
+  if (sdk == nullptr) {
+    const std::string caption = (ModuleBaseName() + "- Tavrin error").substr(0, 127);
+    platform::ShowMessageBox(
+        "Premature function call!\n  Called DefaultLanguageIndex() before ::SDK was a valid "
+        "pointer.",
+        caption);
+    return json_value_none;
+  }
+  const JsonValue& root = *sdk->definitionDocument;
+  if (root.type != json_object || root.u.object.length == 0) return json_value_none;
+  for (const json_object_entry& member : root.u.object) {
+    if (member.value->type == json_object && (*member.value)["About"]["Name"].type == json_string) {
+      return *member.value;
+    }
+  }
+  return *root.u.object.values[root.u.object.length - 1].value;
+}
+
+void ForgetChosenLanguage() {
+  chosenLanguage.store(nullptr);
+}
+
+}  // namespace fetchling::frame

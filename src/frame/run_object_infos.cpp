@@ -1,0 +1,57 @@
+#include "frame/run_object_infos.hpp"
+
+#include <algorithm>
+
+#include "frame/language.hpp"
+#include "frame/sdk.hpp"
+
+namespace fetchling::frame {
+namespace {
+
+constexpr std::uint16_t kObjectVersion = 8;
+constexpr std::uint8_t kWindowProcPriority = 100;
+// A text property keeps up to 256 characters and its terminator; every other kind one word.
+constexpr unsigned kTextPropertySize = 267;
+constexpr unsigned kOtherPropertySize = 4;
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+           return lower(x) == lower(y);
+         });
+}
+
+}  // namespace
+
+std::uint16_t EditDataSize() {
+  unsigned size = fusion::kPropertyAreaOffset;
+  const JsonValue& properties = CurrentLanguage()["Properties"];
+  for (unsigned i = 0; i < Length(properties); ++i) {
+    const std::string_view type = TextOf(properties[static_cast<int>(i)]["Type"]);
+    const bool text = EqualsNoCase(type, "Text") || EqualsNoCase(type, "Editbox String");
+    size += (text ? kTextPropertySize : kOtherPropertySize) + 1;
+  }
+  return static_cast<std::uint16_t>(size);
+}
+
+bool FillRunObjectInfos(fusion::RunObjectInfos& infos) {
+  Sdk* sdk = CurrentSdk();
+  if (sdk == nullptr) return false;
+  infos.conditions = sdk->conditionEntryTable.data();
+  infos.actions = sdk->actionEntryTable.data();
+  infos.expressions = sdk->expressionEntryTable.data();
+  infos.numConditions = static_cast<std::int16_t>(sdk->conditionRecords.size());
+  infos.numActions = static_cast<std::int16_t>(sdk->actionRecords.size());
+  infos.numExpressions = static_cast<std::int16_t>(sdk->expressionRecords.size());
+  infos.editDataSize = EditDataSize();
+  infos.objectFlags = 0;
+  infos.windowProcPriority = kWindowProcPriority;
+  infos.editorPreferences = 0;
+  const std::string_view identifier = TextOf((*sdk->definitionDocument)["Identifier"]);
+  std::fill(std::begin(infos.identifier), std::end(infos.identifier), '\0');
+  std::copy_n(identifier.begin(), std::min<std::size_t>(identifier.size(), 4), infos.identifier);
+  infos.version = kObjectVersion;
+  return true;
+}
+
+}  // namespace fetchling::frame

@@ -1,0 +1,13 @@
+// What GetRunObjectInfos tells the host about the object.
+#pragma once
+
+#include "fusion/host_formats.hpp"
+
+namespace fetchling::frame {
+
+// Fills the host's record from the loaded definition; false before it is loaded.
+bool FillRunObjectInfos(fusion::RunObjectInfos& infos);
+// The size of the editor data block for the properties of the definition.
+std::uint16_t EditDataSize();
+
+}  // namespace fetchling::frame

@@ -1,0 +1,172 @@
+#include "frame/sdk.hpp"
+
+#include <atomic>
+#include <mutex>
+
+#include "frame/comment_stripper.hpp"
+#include "frame/definition_source.hpp"
+#include "frame/dispatch.hpp"
+#include "frame/language.hpp"
+#include "platform/message_box.hpp"
+
+namespace fetchling::frame {
+namespace {
+
+constexpr int kDefinitionResource = 102;
+constexpr int kIconResource = 101;
+constexpr std::uint32_t kMagenta = 0xFF00FF;
+
+std::atomic<Sdk*> sdkPointer{nullptr};
+std::atomic<bool> definitionFromFile{false};
+
+// The record lives until the process ends.
+std::unique_ptr<Sdk>& SdkStorage() {
+  static std::unique_ptr<Sdk> storage;
+  return storage;
+}
+
+// Initialize is serialised: the record is built exactly once even under concurrent calls.
+std::mutex& InitializeMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+JsonDocument ParseDefinition(std::string text, const std::string& captionBase) {
+  std::string error;
+  if (!StripJsonComments(text, error)) {
+    platform::ShowMessageBox(error, captionBase + " - Error parsing JSON");
+    return nullptr;
+  }
+  json_settings settings{};
+  char parserError[json_error_max] = {};
+  JsonDocument document(json_parse_ex(&settings, text.c_str(), text.size(), parserError));
+  if (!document) platform::ShowMessageBox(parserError, captionBase + " - Error parsing JSON");
+  return document;
+}
+
+IconSurface LoadIcon(const fusion::HostEditor* hostEditor, const std::string& languageCode) {
+  const fusion::ImageServices* services =
+      hostEditor != nullptr ? hostEditor->imageServices : nullptr;
+  if (services == nullptr) return {};
+  IconSurface icon(services, services->createSurface());
+  const std::optional<LoadedBytes> png = LoadSiblingOrResource(languageCode, "png", kIconResource);
+  if (!png || icon.Get() == nullptr) return icon;
+  void* file = services->openMemoryFile(png->bytes.data(), png->bytes.size());
+  if (file == nullptr) return icon;
+  services->importImage(file, icon.Get(), fusion::kPngFilterCode);
+  services->closeMemoryFile(file);
+  if (!services->hasAlpha(icon.Get())) services->setTransparentColor(icon.Get(), kMagenta);
+  return icon;
+}
+
+template <typename Routine>
+void BuildTables(Sdk& sdk, AceKind kind, const JsonValue& language, Routine entry,
+                 std::vector<Routine>& entryTable, std::vector<AceInfo>& records) {
+  const JsonValue& entries = language[TextsOf(kind).arrayName];
+  const int count = static_cast<int>(Length(entries));
+  entryTable.assign(count + 1, nullptr);
+  sdk.Targets(kind).assign(count, nullptr);
+  records.reserve(count);
+  // Each record is built under its own number, so one bad entry shifts nothing after it.
+  for (int i = 0; i < count; ++i) {
+    entryTable[i] = entry;
+    records.push_back(BuildAceInfo(kind, i, entries[i]));
+  }
+}
+
+// Builds the record from the parsed document; false when it has no language to read.
+bool BuildSdk(const fusion::HostEditor* hostEditor, JsonDocument document,
+              const std::string& languageCode) {
+  auto sdk = std::make_unique<Sdk>();
+  sdk->definitionDocument = std::move(document);
+  sdk->iconSurface = LoadIcon(hostEditor, languageCode);
+  // The readers below find the document through the record.
+  sdkPointer.store(sdk.get());
+  const JsonValue& language = CurrentLanguage();
+  if (language.type != json_object) {
+    platform::ShowMessageBox("The JSON parser could not find the current language object.",
+                             "Tavrin - Internal JSON error.");
+    // The host is never handed a half-built record.
+    sdkPointer.store(nullptr);
+    ForgetChosenLanguage();
+    return false;
+  }
+  BuildTables(*sdk, AceKind::Action, language, fusion::ActionRoutine{&ActionEntry},
+              sdk->actionEntryTable, sdk->actionRecords);
+  BuildTables(*sdk, AceKind::Condition, language, fusion::ConditionRoutine{&ConditionEntry},
+              sdk->conditionEntryTable, sdk->conditionRecords);
+  BuildTables(*sdk, AceKind::Expression, language, fusion::ExpressionRoutine{&Expression},
+              sdk->expressionEntryTable, sdk->expressionRecords);
+  SdkStorage() = std::move(sdk);
+  return true;
+}
+
+}  // namespace
+
+IconSurface& IconSurface::operator=(IconSurface&& other) noexcept {
+  if (this != &other) {
+    if (surface_ != nullptr) services_->destroySurface(surface_);
+    services_ = std::exchange(other.services_, nullptr);
+    surface_ = std::exchange(other.surface_, nullptr);
+  }
+  return *this;
+}
+
+IconSurface::~IconSurface() {
+  if (surface_ != nullptr) services_->destroySurface(surface_);
+}
+
+const std::vector<AceInfo>& Sdk::Records(AceKind kind) const {
+  switch (kind) {
+    case AceKind::Action:
+      return actionRecords;
+    case AceKind::Condition:
+      return conditionRecords;
+    case AceKind::Expression:
+      break;
+  }
+  return expressionRecords;
+}
+
+std::vector<Target>& Sdk::Targets(AceKind kind) {
+  switch (kind) {
+    case AceKind::Action:
+      return actionTargets;
+    case AceKind::Condition:
+      return conditionTargets;
+    case AceKind::Expression:
+      break;
+  }
+  return expressionTargets;
+}
+
+Sdk* CurrentSdk() {
+  return sdkPointer.load();
+}
+
+bool DefinitionFromFile() {
+  return definitionFromFile.load();
+}
+
+int InitializeDefinition(fusion::HostEditor* hostEditor) {
+  std::lock_guard<std::mutex> guard(InitializeMutex());
+  const std::string languageCode = ChooseLanguageCode();
+  const std::string captionBase = ModuleBaseName();
+  std::optional<LoadedBytes> loaded =
+      LoadSiblingOrResource(languageCode, "json", kDefinitionResource);
+  if (!loaded) {
+    platform::ShowMessageBox("JSON file not found on disk or in MFX resources",
+                             captionBase + " - Error");
+    return -1;
+  }
+  definitionFromFile.store(loaded->fromFile);
+  JsonDocument document = ParseDefinition(std::move(loaded->bytes), captionBase);
+  if (!document) return -1;
+  // Later calls read and parse the document again but keep the record built by the first.
+  if (CurrentSdk() == nullptr && !BuildSdk(hostEditor, std::move(document), languageCode)) {
+    return -1;
+  }
+  return 0;
+}
+
+}  // namespace fetchling::frame

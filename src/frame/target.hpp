@@ -1,0 +1,86 @@
+// A target: the RunObject routine behind one action, condition or expression number. The
+// dispatch fetches the parameters as the number's AceInfo prescribes and hands them over as raw
+// host words; `Bind` turns a typed member routine into a target that converts them.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+
+#include "fusion/host_formats.hpp"
+
+namespace fetchling::object {
+class RunObject;
+}
+
+namespace fetchling::frame {
+
+using fusion::HostWord;
+using Target = HostWord (*)(object::RunObject&, const HostWord* params);
+
+// A text result that already lives in host-owned string space (see HostBridge::ReturnString).
+struct HostText {
+  const char16_t* text;
+};
+
+namespace detail {
+
+template <typename T>
+T FromWord(HostWord word) {
+  if constexpr (std::is_same_v<T, float>) {
+    const auto bits = static_cast<std::uint32_t>(word);
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+  } else if constexpr (std::is_pointer_v<T>) {
+    return reinterpret_cast<T>(word);
+  } else {
+    return static_cast<T>(word);
+  }
+}
+
+template <typename R>
+HostWord ToWord(R result) {
+  if constexpr (std::is_same_v<R, float>) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &result, sizeof bits);
+    return static_cast<HostWord>(bits);
+  } else if constexpr (std::is_same_v<R, HostText>) {
+    return reinterpret_cast<HostWord>(result.text);
+  } else {
+    return static_cast<HostWord>(result);
+  }
+}
+
+template <auto Routine, typename R, typename... Args, std::size_t... I>
+HostWord Call(object::RunObject& object, const HostWord* params, std::index_sequence<I...>) {
+  if constexpr (std::is_void_v<R>) {
+    (object.*Routine)(FromWord<Args>(params[I])...);
+    return 0;
+  } else {
+    return ToWord<R>((object.*Routine)(FromWord<Args>(params[I])...));
+  }
+}
+
+template <auto Routine, typename Signature>
+struct Binder;
+
+template <auto Routine, typename R, typename... Args>
+struct Binder<Routine, R (object::RunObject::*)(Args...)> {
+  static HostWord Invoke(object::RunObject& object, const HostWord* params) {
+    return Call<Routine, R, Args...>(object, params, std::index_sequence_for<Args...>{});
+  }
+};
+
+}  // namespace detail
+
+// The target for a member routine whose parameters are std::int32_t, float or const char16_t*
+// and whose result is void, bool, std::int32_t, float or HostText.
+template <auto Routine>
+constexpr Target Bind() {
+  return &detail::Binder<Routine, decltype(Routine)>::Invoke;
+}
+
+}  // namespace fetchling::frame

@@ -1,0 +1,18 @@
+// The game's side of error reporting: the condition and the two expressions.
+#include "object/run_object.hpp"
+
+namespace fetchling::object {
+
+bool RunObject::AlwaysTrue() {
+  return true;
+}
+
+HostText RunObject::ErrorText() {
+  return hostBridge.ReturnString(errorText);
+}
+
+HostText RunObject::ErrorAction() {
+  return hostBridge.ReturnString(errorAction);
+}
+
+}  // namespace fetchling::object

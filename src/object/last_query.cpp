@@ -1,0 +1,113 @@
+// What the game reads about the last completed query, whether it succeeded, failed or was
+// cancelled. A record that never ran has an empty address.
+#include <limits>
+
+#include "object/run_object.hpp"
+#include "text/ascii_case.hpp"
+
+namespace fetchling::object {
+namespace {
+
+constexpr char16_t kErrorPlaceholder[] = u"<error>";
+
+}  // namespace
+
+bool RunObject::NoQueryCompleted(std::u16string_view action) {
+  if (!lastQuery->url.empty()) return false;
+  ReportError(u"No request has completed yet.", action);
+  return true;
+}
+
+bool RunObject::LastQueryHadFileUpload() {
+  return lastQuery->bodyKind == query::BodyKind::File;
+}
+
+bool RunObject::LastQueryHadFileDownload() {
+  return !lastQuery->downloadToPath.empty();
+}
+
+bool RunObject::LastQueryNameHasPrefix(const char16_t* prefix) {
+  return text::StartsWithIgnoringAsciiCase(lastQuery->queryName, prefix);
+}
+
+HostText RunObject::RequestParam(const char16_t* key) {
+  constexpr char16_t kAction[] = u"Reading a POST parameter";
+  if (NoQueryCompleted(kAction)) return hostBridge.ReturnString(kErrorPlaceholder);
+  const std::u16string lowerKey = text::LowerAscii(key);
+  if (lastQuery->bodyKind != query::BodyKind::PostParameters) {
+    ReportError(u"Parameter missing; no POST parameters.", kAction);
+    return hostBridge.ReturnString(kErrorPlaceholder);
+  }
+  // The first pair of that key: the one added first.
+  const auto found = lastQuery->postParameters->lower_bound(lowerKey);
+  if (found == lastQuery->postParameters->end() || found->first != lowerKey) {
+    return hostBridge.ReturnString(u"<missing>");
+  }
+  return hostBridge.ReturnString(found->second);
+}
+
+HostText RunObject::RequestQueryMethod() {
+  if (NoQueryCompleted(u"Reading query method")) return hostBridge.ReturnString(kErrorPlaceholder);
+  return hostBridge.ReturnString(lastQuery->method);
+}
+
+HostText RunObject::RequestContentType() {
+  if (NoQueryCompleted(u"Reading last request body content-type")) {
+    return hostBridge.ReturnString(kErrorPlaceholder);
+  }
+  return hostBridge.ReturnString(lastQuery->requestContentType);
+}
+
+HostText RunObject::ResponseContentType() {
+  if (NoQueryCompleted(u"Reading last response body content-type")) {
+    return hostBridge.ReturnString(kErrorPlaceholder);
+  }
+  return hostBridge.ReturnString(lastQuery->responseContentType);
+}
+
+HostText RunObject::ResponseContent() {
+  constexpr char16_t kAction[] = u"Reading last response body as text";
+  if (NoQueryCompleted(kAction)) return hostBridge.ReturnString(kErrorPlaceholder);
+  if (!lastQuery->downloadToPath.empty()) {
+    ReportError(u"The response was downloaded to a file, and so cannot be accessed as text.",
+                kAction);
+    return hostBridge.ReturnString(kErrorPlaceholder);
+  }
+  const HostText content = hostBridge.ReturnString(lastQuery->responseContent);
+  if (content.text != nullptr) return content;
+  ReportError(text::WideTextStream() << u"The response is " << lastQuery->downloadTotal.load()
+                                     << u" bytes and could not be outputted as string.",
+              kAction);
+  return hostBridge.ReturnString(kErrorPlaceholder);
+}
+
+HostText RunObject::ResponseDownloadToPath() {
+  constexpr char16_t kAction[] = u"Reading response download-to path";
+  if (NoQueryCompleted(kAction)) return hostBridge.ReturnString(kErrorPlaceholder);
+  if (lastQuery->downloadToPath.empty()) {
+    ReportError(u"The response was downloaded as text, and so has no file path.", kAction);
+    return hostBridge.ReturnString(kErrorPlaceholder);
+  }
+  return hostBridge.ReturnString(lastQuery->downloadToPath);
+}
+
+std::int32_t RunObject::ResponseSizeInBytes() {
+  constexpr char16_t kAction[] = u"Reading response content size";
+  if (NoQueryCompleted(kAction)) return -1;
+  const std::uint64_t size = lastQuery->downloadTotal;
+  if (size > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) {
+    ReportError(
+        u"Size greater than 2GB; can't return it to Fusion in a signed int (and Fusion doesn't "
+        u"support unsigned).",
+        kAction);
+  }
+  // The host takes the low 32 bits.
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(size));
+}
+
+HostText RunObject::QueryName() {
+  if (lastQuery->url.empty()) return hostBridge.ReturnString(u"(none)");
+  return hostBridge.ReturnString(lastQuery->queryName);
+}
+
+}  // namespace fetchling::object

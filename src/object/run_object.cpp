@@ -1,0 +1,132 @@
+#include "object/run_object.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "editor/property_states.hpp"
+
+namespace fetchling::object {
+namespace {
+
+enum PropertyIndex : unsigned {
+  kPermitDuplicatePostParams = 0,
+  kErrorsWhenNoMatchingQueries = 1,
+  kDeleteIncompleteDownloadsOnDestroy = 2,
+};
+
+constexpr std::chrono::milliseconds kDestroyWait{50};
+
+}  // namespace
+
+RunObject::RunObject(fusion::RunRecord* runRecord, const fusion::EditData* editData)
+    : runRecord(runRecord), hostBridge(runRecord) {
+  WriteTargets();
+  permitDuplicatePostParams = editor::IsPropertyChecked(editData, kPermitDuplicatePostParams);
+  errorsWhenNoMatchingQueries = editor::IsPropertyChecked(editData, kErrorsWhenNoMatchingQueries);
+  deleteIncompleteDownloadsOnDestroy =
+      editor::IsPropertyChecked(editData, kDeleteIncompleteDownloadsOnDestroy);
+  nextQuery = std::make_unique<QueryRecord>();
+  lastQuery = std::make_unique<QueryRecord>();
+}
+
+RunObject::~RunObject() {
+  isDestroying = true;
+  {
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    // Queued completions are dropped; their queries leave the running list with them.
+    for (const PendingEvent& event : eventQueue) {
+      if (event.completedQuery != nullptr) {
+        RemoveRunning(event.completedQuery);
+        delete event.completedQuery;  // nobody refers to it any more
+      }
+    }
+    eventQueue.clear();
+    // The last query has finished already; it is deleted with the object, not waited for.
+    RemoveRunning(lastQuery.get());
+    // A copy: a cancel may end a query at once, and its FinishQuery changes the list.
+    const std::vector<QueryRecord*> running = runningQueries;
+    for (QueryRecord* query : running) {
+      if (query->finished) continue;
+      query->deleteIncompleteDownload = deleteIncompleteDownloadsOnDestroy;
+      query->cancelSource.cancel();
+    }
+  }
+  // Each cancelled query leaves the list through FinishQuery on its worker thread.
+  do {
+    std::this_thread::sleep_for(kDestroyWait);
+  } while (!RunningQueriesEmpty());
+}
+
+bool RunObject::RunningQueriesEmpty() {
+  std::lock_guard<std::recursive_mutex> guard(lock);
+  return runningQueries.empty();
+}
+
+void RunObject::RemoveRunning(QueryRecord* query) {
+  const auto found = std::find(runningQueries.begin(), runningQueries.end(), query);
+  if (found != runningQueries.end()) runningQueries.erase(found);
+}
+
+void RunObject::QueueEvent(PendingEvent event) {
+  {
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    eventQueue.push_back(std::move(event));
+  }
+  hostBridge.Rehandle();
+}
+
+void RunObject::FinishQuery(QueryRecord* query) {
+  query->finished = true;
+  {
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    if (isDestroying) {
+      RemoveRunning(query);
+      // Nothing refers to the record once its chain has ended.
+      delete query;
+      return;
+    }
+    eventQueue.push_back(PendingEvent{{}, {}, query});
+  }
+  hostBridge.Rehandle();
+}
+
+int RunObject::Handle() {
+  std::unique_lock<std::recursive_mutex> guard(lock, std::try_to_lock);
+  // A worker thread holds the lock: the frame never waits for it.
+  if (!guard.owns_lock()) return 0;
+  if (eventQueue.empty()) return 1;
+  PendingEvent event = std::move(eventQueue.front());
+  eventQueue.pop_front();
+  guard.unlock();
+
+  if (event.completedQuery != nullptr) {
+    HandleCompletion(event.completedQuery);
+  } else {
+    errorText = std::move(event.errorText);
+    errorAction = std::move(event.errorAction);
+    hostBridge.GenerateEvent(kOnErrorOccurred);
+  }
+  return 0;
+}
+
+void RunObject::HandleCompletion(QueryRecord* query) {
+  lastQuery.reset(query);
+  if (!query->failed && !query->cancelToken.is_canceled()) {
+    hostBridge.GenerateEvent(kOnAnyQueryCompleted);
+    hostBridge.GenerateEvent(kOnQueryWithPrefixCompleted);
+  }
+  // Still counted as running while the game's events ran.
+  RemoveRunning(query);
+}
+
+void RunObject::ReportError(std::u16string_view text, std::u16string_view action) {
+  if (isDestroying) return;
+  QueueEvent(PendingEvent{std::u16string(text), std::u16string(action), nullptr});
+}
+
+void RunObject::ReportError(const text::WideTextStream& message, std::u16string_view action) {
+  ReportError(message.str(), action);
+}
+
+}  // namespace fetchling::object

@@ -1,0 +1,107 @@
+// The per-instance object: the query being prepared, the running queries, the last completed
+// query and the last error. Worker threads hand their results to the host's thread through the
+// event queue; Handle, on the host's thread, passes one event per frame to the game.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "frame/host_bridge.hpp"
+#include "fusion/host_formats.hpp"
+#include "object/pending_event.hpp"
+#include "query/query_record.hpp"
+#include "text/wide_text_stream.hpp"
+
+namespace fetchling::object {
+
+using frame::HostText;
+using query::QueryRecord;
+
+// Conditions the object raises.
+enum Condition : int {
+  kOnErrorOccurred = 0,
+  kOnAnyQueryCompleted = 3,
+  kOnQueryWithPrefixCompleted = 4,
+};
+
+class RunObject {
+ public:
+  RunObject(fusion::RunRecord* runRecord, const fusion::EditData* editData);
+  ~RunObject();
+  RunObject(const RunObject&) = delete;
+  RunObject& operator=(const RunObject&) = delete;
+
+  // 0: call again next frame; 1: nothing to do until the next Rehandle.
+  int Handle();
+  // Appends an event; any thread.
+  void QueueEvent(PendingEvent event);
+  // Queues an error event for the game; any thread. Nothing is queued while destroying.
+  void ReportError(std::u16string_view text, std::u16string_view action);
+  void ReportError(const text::WideTextStream& message, std::u16string_view action);
+  // Run by the query engine when a query ends, on a worker thread.
+  void FinishQuery(QueryRecord* query);
+
+  // Conditions.
+  bool AlwaysTrue();
+  bool LastQueryHadFileUpload();
+  bool LastQueryHadFileDownload();
+  bool LastQueryNameHasPrefix(const char16_t* prefix);
+
+  // Expressions.
+  HostText ErrorText();
+  HostText ErrorAction();
+  HostText RequestParam(const char16_t* key);
+  HostText RequestQueryMethod();
+  HostText RequestContentType();
+  HostText ResponseContentType();
+  HostText ResponseContent();
+  HostText ResponseDownloadToPath();
+  std::int32_t ResponseSizeInBytes();
+  HostText UrlEncodeText(const char16_t* text);
+  HostText UrlDecodeText(const char16_t* text);
+  HostText StringReplace(const char16_t* text, const char16_t* from, const char16_t* to);
+  std::int32_t RunningTotalQueries(const char16_t* prefix);
+  std::int32_t RunningDownloadingQueries(const char16_t* prefix);
+  std::int32_t RunningUploadingQueries(const char16_t* prefix);
+  float RunningPercentDownloaded(const char16_t* prefix);
+  float RunningPercentUploaded(const char16_t* prefix);
+  std::int32_t RunningNumBytesDownloaded(const char16_t* prefix);
+  std::int32_t RunningNumBytesUploaded(const char16_t* prefix);
+  HostText QueryName();
+
+  // Actions.
+  void RunQueryDeprecated(const char16_t* method, const char16_t* address);
+  void CancelQueries(const char16_t* prefix, std::int32_t deleteIncomplete);
+  void NotBuiltYet();
+
+ private:
+  void WriteTargets();
+  // True, after reporting, when no query has completed yet.
+  bool NoQueryCompleted(std::u16string_view action);
+  void HandleCompletion(QueryRecord* query);
+  void RemoveRunning(QueryRecord* query);
+  bool RunningQueriesEmpty();
+
+  fusion::RunRecord* runRecord;
+  frame::HostBridge hostBridge;
+  std::u16string errorText;
+  std::u16string errorAction;
+  std::deque<PendingEvent> eventQueue;
+  // Guards eventQueue, and runningQueries against the worker threads.
+  std::recursive_mutex lock;
+  std::vector<QueryRecord*> runningQueries;
+  std::unique_ptr<QueryRecord> lastQuery;
+  std::unique_ptr<QueryRecord> nextQuery;
+  bool permitDuplicatePostParams = false;
+  bool errorsWhenNoMatchingQueries = false;
+  bool deleteIncompleteDownloadsOnDestroy = false;
+  std::atomic<bool> isDestroying{false};
+};
+
+}  // namespace fetchling::object

@@ -1,0 +1,27 @@
+// File-system services with the behaviour of their Windows counterparts.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace fetchling::platform {
+
+struct FileAttributes {
+  bool directory = false;
+  // Every write bit clear, as Windows shows such a file (even to an administrator).
+  bool readOnly = false;
+};
+
+struct FileAttributesResult {
+  std::optional<FileAttributes> attributes;  // empty when they cannot be read
+  std::uint32_t error = 0;                   // Windows code: 2 missing file, 3 missing folder
+};
+
+// Paths are UTF-8; both '/' and '\\' separate folders.
+FileAttributesResult GetFileAttributes(const std::string& path);
+bool FileExists(const std::string& path);
+// The whole file as raw bytes, or nothing when it cannot be opened or read.
+std::optional<std::string> ReadWholeFile(const std::string& path);
+
+}  // namespace fetchling::platform

@@ -1,0 +1,20 @@
+// Case folding as the object does it everywhere (POST parameter keys, query names, file
+// extensions, HTTP methods): only 'A' to 'Z' and 'a' to 'z' change, never other letters.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace fetchling::text {
+
+std::u16string LowerAscii(std::u16string_view text);
+std::string LowerAscii(std::string_view bytes);
+std::string UpperAscii(std::string_view bytes);
+
+bool EqualsIgnoringAsciiCase(std::u16string_view left, std::u16string_view right);
+
+// The query name prefix rule: an empty prefix matches every name; otherwise the name's first
+// prefix.size() code units must equal the prefix, ignoring ASCII case.
+bool StartsWithIgnoringAsciiCase(std::u16string_view name, std::u16string_view prefix);
+
+}  // namespace fetchling::text
