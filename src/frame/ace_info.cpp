@@ -85,7 +85,11 @@ std::uint16_t CodeOf(const NamedCode (&table)[N], std::string_view name, bool& i
 
 }  // namespace
 
-AceInfo::AceInfo(int number, std::uint16_t flags) : AceInfo(number, flags, {}, 0) {}
+AceInfo AceInfo::Unreadable(int number, std::uint16_t flags) {
+  AceInfo info(number, flags, {}, 0);
+  info.readable_ = false;
+  return info;
+}
 
 AceInfo::AceInfo(int number, std::uint16_t flags, std::vector<std::uint16_t> paramTypes,
                  std::uint16_t floatParamMask) {
@@ -132,13 +136,13 @@ AceInfo BuildAceInfo(AceKind kind, int number, const JsonValue& entry) {
                                           : 0;
   if (entry.type != json_object) {
     platform::ShowMessageBox("Invalid JSON reference, expected object.", texts.readingCaption);
-    return AceInfo(number, fallbackFlags);
+    return AceInfo::Unreadable(number, fallbackFlags);
   }
   const JsonValue& params = entry["Parameters"];
   const unsigned count = Length(params);
   if (count > fusion::ace::kMaxParams) {
     platform::ShowMessageBox(texts.tooManyParams, texts.readingCaption);
-    return AceInfo(number, fallbackFlags);
+    return AceInfo::Unreadable(number, fallbackFlags);
   }
   try {
     const std::uint16_t flags =
@@ -155,7 +159,7 @@ AceInfo BuildAceInfo(AceKind kind, int number, const JsonValue& entry) {
     return AceInfo(number, flags, std::move(types), floatMask);
   } catch (const std::bad_alloc&) {
     platform::ShowMessageBox(texts.allocationFailed, texts.allocationCaption);
-    return AceInfo(number, fallbackFlags);
+    return AceInfo::Unreadable(number, fallbackFlags);
   }
 }
 

@@ -14,8 +14,9 @@ namespace fetchling::frame {
 
 class AceInfo {
  public:
-  // A record without parameters, for an entry that could not be read.
-  AceInfo(int number, std::uint16_t flags);
+  // A record without parameters, for an entry that could not be read. Calling it runs the
+  // default routine of its kind.
+  static AceInfo Unreadable(int number, std::uint16_t flags);
   AceInfo(int number, std::uint16_t flags, std::vector<std::uint16_t> paramTypes,
           std::uint16_t floatParamMask);
 
@@ -25,11 +26,13 @@ class AceInfo {
   int ParamCount() const { return static_cast<std::int16_t>(words_[fusion::ace::kParamCount]); }
   std::uint16_t ParamType(int i) const { return words_[fusion::ace::kParamTypes + i]; }
   bool IsFloatParam(int i) const { return (FloatParamMask() >> i) & 1; }
+  bool IsReadable() const { return readable_; }
   // What the host reads: the words from `id` on.
   const std::uint16_t* HostView() const { return &words_[fusion::ace::kId]; }
 
  private:
   std::vector<std::uint16_t> words_;
+  bool readable_ = true;
 };
 
 // Type name to host code; `isFloat` is set only for "Float".

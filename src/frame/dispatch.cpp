@@ -2,6 +2,7 @@
 
 #include "frame/host_bridge.hpp"
 #include "frame/sdk.hpp"
+#include "frame/signature_check.hpp"
 #include "platform/message_box.hpp"
 
 namespace fetchling::frame {
@@ -15,7 +16,9 @@ object::RunObject* InstanceOf(fusion::RunRecord* runRecord) {
 }
 
 // The target and record of the number being called, or null when it has none: the caller then
-// runs the kind's default routine.
+// runs the kind's default routine. A definition file may declare an entry otherwise than the
+// object's routine takes it; its parameters are still fetched as declared, and the default
+// routine runs instead of handing the routine values of the wrong kind.
 struct Resolved {
   Target target = nullptr;
   const AceInfo* info = nullptr;
@@ -56,7 +59,16 @@ HostWord ActionOrCondition(AceKind kind, fusion::RunRecord* runRecord) {
       return 0;
     }
   }
-  return resolved.target(*InstanceOf(runRecord), params);
+  if (!Fits(resolved.target->signature, kind, info)) return 0;
+  return resolved.target->call(*InstanceOf(runRecord), params);
+}
+
+// What an expression gives when its routine is not called: an empty host text when the host was
+// told to expect text, else 0.
+HostWord EmptyResult(const AceInfo& info, const HostBridge& host) {
+  return info.Flags() == ace::kReturnString
+             ? reinterpret_cast<HostWord>(host.ReturnString(u"").text)
+             : 0;
 }
 
 }  // namespace
@@ -92,12 +104,11 @@ HostWord Expression(fusion::RunRecord* runRecord, HostWord expressionArgument) {
     if (type == ace::kExpressionParamString && params[i] == 0) {
       platform::ShowMessageBox("Error calling expression: null pointer given as string parameter.",
                                "Tavrin - Expression() error");
-      return info.Flags() == ace::kReturnString
-                 ? reinterpret_cast<HostWord>(host.ReturnString(u"").text)
-                 : 0;
+      return EmptyResult(info, host);
     }
   }
-  return resolved.target(*InstanceOf(runRecord), params);
+  if (!Fits(resolved.target->signature, AceKind::Expression, info)) return EmptyResult(info, host);
+  return resolved.target->call(*InstanceOf(runRecord), params);
 }
 
 }  // namespace fetchling::frame

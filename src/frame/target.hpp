@@ -18,12 +18,30 @@ class RunObject;
 namespace fetchling::frame {
 
 using fusion::HostWord;
-using Target = HostWord (*)(object::RunObject&, const HostWord* params);
+using Invoker = HostWord (*)(object::RunObject&, const HostWord* params);
 
 // A text result that already lives in host-owned string space (see HostBridge::ReturnString).
 struct HostText {
   const char16_t* text;
 };
+
+// What a routine takes and gives, so that a definition file that declares an entry otherwise
+// can be refused instead of handing the routine values of the wrong kind.
+enum class ValueShape : std::uint8_t { None, Integer, Float, Text };
+
+struct Signature {
+  int paramCount = 0;
+  ValueShape params[fusion::ace::kMaxParams] = {};
+  ValueShape result = ValueShape::None;  // None for actions, Integer for conditions
+};
+
+struct BoundRoutine {
+  Invoker call;
+  Signature signature;
+};
+
+// What a number's slot in a target table points at; null while no RunObject has filled it.
+using Target = const BoundRoutine*;
 
 namespace detail {
 
@@ -64,13 +82,37 @@ HostWord Call(object::RunObject& object, const HostWord* params, std::index_sequ
   }
 }
 
-template <auto Routine, typename Signature>
+template <typename T>
+constexpr ValueShape ShapeOf() {
+  if constexpr (std::is_void_v<T>) {
+    return ValueShape::None;
+  } else if constexpr (std::is_same_v<T, float>) {
+    return ValueShape::Float;
+  } else if constexpr (std::is_same_v<T, HostText> || std::is_same_v<T, const char16_t*>) {
+    return ValueShape::Text;
+  } else {
+    return ValueShape::Integer;
+  }
+}
+
+template <auto Routine, typename Method>
 struct Binder;
 
 template <auto Routine, typename R, typename... Args>
 struct Binder<Routine, R (object::RunObject::*)(Args...)> {
+  static_assert(sizeof...(Args) <= fusion::ace::kMaxParams, "too many parameters");
+
   static HostWord Invoke(object::RunObject& object, const HostWord* params) {
     return Call<Routine, R, Args...>(object, params, std::index_sequence_for<Args...>{});
+  }
+
+  static constexpr Signature Shape() {
+    Signature signature;
+    signature.paramCount = sizeof...(Args);
+    const ValueShape shapes[] = {ShapeOf<Args>()..., ValueShape::None};
+    for (std::size_t i = 0; i < sizeof...(Args); ++i) signature.params[i] = shapes[i];
+    signature.result = ShapeOf<R>();
+    return signature;
   }
 };
 
@@ -79,8 +121,9 @@ struct Binder<Routine, R (object::RunObject::*)(Args...)> {
 // The target for a member routine whose parameters are std::int32_t, float or const char16_t*
 // and whose result is void, bool, std::int32_t, float or HostText.
 template <auto Routine>
-constexpr Target Bind() {
-  return &detail::Binder<Routine, decltype(Routine)>::Invoke;
+constexpr BoundRoutine Bind() {
+  using Binder = detail::Binder<Routine, decltype(Routine)>;
+  return BoundRoutine{&Binder::Invoke, Binder::Shape()};
 }
 
 }  // namespace fetchling::frame

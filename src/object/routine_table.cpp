@@ -12,19 +12,18 @@ using frame::Bind;
 struct Routine {
   AceKind kind;
   int number;
-  frame::Target target;
+  frame::BoundRoutine routine;
 };
 
 const Routine kRoutines[] = {
-    // Preparing and running queries; numbers without their routine yet tell the game so.
-    {AceKind::Action, 0, Bind<&RunObject::NotBuiltYet>()},
-    {AceKind::Action, 1, Bind<&RunObject::NotBuiltYet>()},
-    {AceKind::Action, 2, Bind<&RunObject::NotBuiltYet>()},
-    {AceKind::Action, 3, Bind<&RunObject::NotBuiltYet>()},
-    {AceKind::Action, 4, Bind<&RunObject::NotBuiltYet>()},
-    {AceKind::Action, 5, Bind<&RunObject::NotBuiltYet>()},
+    {AceKind::Action, 0, Bind<&RunObject::AddQueryItem>()},
+    {AceKind::Action, 1, Bind<&RunObject::AddQueryItemEncoded>()},
+    {AceKind::Action, 2, Bind<&RunObject::SetBodyText>()},
+    {AceKind::Action, 3, Bind<&RunObject::SetBodyFile>()},
+    {AceKind::Action, 4, Bind<&RunObject::SetBodyMemory>()},
+    {AceKind::Action, 5, Bind<&RunObject::SetDownloadToPath>()},
     {AceKind::Action, 6, Bind<&RunObject::RunQueryDeprecated>()},
-    {AceKind::Action, 7, Bind<&RunObject::NotBuiltYet>()},
+    {AceKind::Action, 7, Bind<&RunObject::RunQuery>()},
     {AceKind::Action, 8, Bind<&RunObject::CancelQueries>()},
 
     // "On error occurred" and "On any query completed OK" are raised only when they hold.
@@ -61,17 +60,12 @@ const Routine kRoutines[] = {
 void RunObject::WriteTargets() {
   frame::Sdk* sdk = frame::CurrentSdk();
   if (sdk == nullptr) return;
-  for (const Routine& routine : kRoutines) {
+  for (const Routine& entry : kRoutines) {
     // A definition file may declare fewer entries than the object has routines.
-    std::vector<frame::Target>& targets = sdk->Targets(routine.kind);
-    if (static_cast<std::size_t>(routine.number) < targets.size()) {
-      targets[routine.number] = routine.target;
-    }
+    std::vector<frame::Target>& targets = sdk->Targets(entry.kind);
+    const std::size_t number = static_cast<std::size_t>(entry.number);
+    if (number < targets.size()) targets[number] = &entry.routine;
   }
-}
-
-void RunObject::NotBuiltYet() {
-  ReportError(u"This action is not available in this build of the object.", u"Running an action");
 }
 
 }  // namespace fetchling::object

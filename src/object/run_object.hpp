@@ -76,9 +76,19 @@ class RunObject {
   HostText QueryName();
 
   // Actions.
+  void AddQueryItem(const char16_t* key, const char16_t* value);
+  void AddQueryItemEncoded(const char16_t* key, const char16_t* value);
+  void SetBodyText(const char16_t* body, const char16_t* contentType);
+  void SetBodyFile(const char16_t* path, const char16_t* contentType);
+  void SetBodyMemory(std::int32_t address, std::int32_t size, const char16_t* contentType);
+  void SetDownloadToPath(const char16_t* path);
   void RunQueryDeprecated(const char16_t* method, const char16_t* address);
+  void RunQuery(const char16_t* method, const char16_t* address, const char16_t* name);
   void CancelQueries(const char16_t* prefix, std::int32_t deleteIncomplete);
-  void NotBuiltYet();
+
+  // Puts a started query into the running list, under the lock: worker threads take queries out
+  // of it while the object is being destroyed.
+  void RegisterRunningQuery(QueryRecord* query);
 
  private:
   void WriteTargets();
@@ -87,6 +97,8 @@ class RunObject {
   void HandleCompletion(QueryRecord* query);
   void RemoveRunning(QueryRecord* query);
   bool RunningQueriesEmpty();
+  // Until the query engine can prepare and run requests, its actions say so to the game.
+  void ReportNotAvailable(std::u16string_view action);
 
   fusion::RunRecord* runRecord;
   frame::HostBridge hostBridge;

@@ -12,3 +12,16 @@ void RunObject::RunQueryDeprecated(const char16_t* method, const char16_t* addre
 }
 
 }  // namespace fetchling::object
+
+namespace fetchling::object {
+
+void RunObject::RunQuery(const char16_t*, const char16_t*, const char16_t*) {
+  ReportNotAvailable(u"Running a query");
+}
+
+void RunObject::RegisterRunningQuery(QueryRecord* query) {
+  std::lock_guard<std::recursive_mutex> guard(lock);
+  runningQueries.push_back(query);
+}
+
+}  // namespace fetchling::object

@@ -27,6 +27,10 @@ struct ParameterRequest {
   fusion::HostWord kind;
 };
 
+inline bool operator==(const ParameterRequest& a, const ParameterRequest& b) {
+  return a.function == b.function && a.kind == b.kind;
+}
+
 class Instance {
  public:
   using Handler = std::function<void(Instance&)>;
