@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/message_box.hpp"
+#include "text/ascii_case.hpp"
 
 namespace fetchling::frame {
 namespace {
@@ -58,19 +59,10 @@ constexpr NamedCode kReturnTypes[] = {
     {"Integer", 0}, {"Float", 2}, {"Text", 1}, {"String", 1}, {"Short", 0}, {"Unsigned Integer", 0},
 };
 
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
-
 template <std::size_t N>
 const NamedCode* Find(const NamedCode (&table)[N], std::string_view name) {
   for (const NamedCode& entry : table) {
-    if (EqualsNoCase(entry.name, name)) return &entry;
+    if (text::EqualsIgnoringAsciiCase(entry.name, name)) return &entry;
   }
   return nullptr;
 }
@@ -79,7 +71,7 @@ template <std::size_t N>
 std::uint16_t CodeOf(const NamedCode (&table)[N], std::string_view name, bool& isFloat) {
   const NamedCode* found = Find(table, name);
   if (found == nullptr) return 0;
-  if (EqualsNoCase(name, "Float")) isFloat = true;
+  if (text::EqualsIgnoringAsciiCase(name, "Float")) isFloat = true;
   return found->code;
 }
 
@@ -104,7 +96,7 @@ AceInfo::AceInfo(int number, std::uint16_t flags, std::vector<std::uint16_t> par
 
 std::uint16_t ParamTypeCode(std::string_view name, bool& isFloat) {
   if (Find(kParamTypes, name) != nullptr) return CodeOf(kParamTypes, name, isFloat);
-  if (name.size() >= 6 && EqualsNoCase(name.substr(0, 6), "Custom")) {
+  if (name.size() >= 6 && text::EqualsIgnoringAsciiCase(name.substr(0, 6), "Custom")) {
     const std::string digits(name.substr(6));
     return static_cast<std::uint16_t>(1000 + std::atoi(digits.c_str()));
   }

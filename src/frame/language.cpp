@@ -10,20 +10,12 @@
 #include "platform/message_box.hpp"
 #include "platform/module.hpp"
 #include "platform/system_error.hpp"
+#include "text/ascii_case.hpp"
 
 namespace fetchling::frame {
 namespace {
 
 std::atomic<const JsonValue*> chosenLanguage{nullptr};
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
 
 // "Tavrin.ini" beside the library, or beside its parent folder when the library lies in a
 // folder named "Unicode".
@@ -33,8 +25,8 @@ std::string IniPath() {
   if (separator == std::string::npos) return {};
   constexpr std::string_view kUnicode = "Unicode";
   if (separator >= kUnicode.size() + 1 &&
-      EqualsNoCase(std::string_view(path).substr(separator - kUnicode.size(), kUnicode.size()),
-                   kUnicode)) {
+      text::EqualsIgnoringAsciiCase(
+          std::string_view(path).substr(separator - kUnicode.size(), kUnicode.size()), kUnicode)) {
     path.resize(separator - kUnicode.size());
   } else {
     path.resize(separator + 1);
@@ -66,7 +58,7 @@ const JsonValue* MatchLanguage(const JsonValue& root, const std::vector<std::str
   for (const std::string& item : items) {
     for (const json_object_entry& member : root.u.object) {
       if (member.value->type == json_object &&
-          EqualsNoCase(std::string_view(member.name, member.name_length), item)) {
+          text::EqualsIgnoringAsciiCase(std::string_view(member.name, member.name_length), item)) {
         return member.value;
       }
     }

@@ -4,6 +4,7 @@
 
 #include "frame/language.hpp"
 #include "frame/sdk.hpp"
+#include "text/ascii_case.hpp"
 
 namespace fetchling::frame {
 namespace {
@@ -14,13 +15,6 @@ constexpr std::uint8_t kWindowProcPriority = 100;
 constexpr unsigned kTextPropertySize = 267;
 constexpr unsigned kOtherPropertySize = 4;
 
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-           return lower(x) == lower(y);
-         });
-}
-
 }  // namespace
 
 std::uint16_t EditDataSize() {
@@ -28,8 +22,9 @@ std::uint16_t EditDataSize() {
   const JsonValue& properties = CurrentLanguage()["Properties"];
   for (unsigned i = 0; i < Length(properties); ++i) {
     const std::string_view type = TextOf(properties[static_cast<int>(i)]["Type"]);
-    const bool text = EqualsNoCase(type, "Text") || EqualsNoCase(type, "Editbox String");
-    size += (text ? kTextPropertySize : kOtherPropertySize) + 1;
+    const bool isText = text::EqualsIgnoringAsciiCase(type, "Text") ||
+                        text::EqualsIgnoringAsciiCase(type, "Editbox String");
+    size += (isText ? kTextPropertySize : kOtherPropertySize) + 1;
   }
   return static_cast<std::uint16_t>(size);
 }

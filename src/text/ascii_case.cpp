@@ -22,6 +22,13 @@ std::basic_string<Char> Transformed(std::basic_string_view<Char> text, Fold fold
   return result;
 }
 
+template <typename Char>
+bool EqualsFolded(std::basic_string_view<Char> left, std::basic_string_view<Char> right) {
+  return left.size() == right.size() &&
+         std::equal(left.begin(), left.end(), right.begin(),
+                    [](Char a, Char b) { return LowerAsciiUnit(a) == LowerAsciiUnit(b); });
+}
+
 }  // namespace
 
 std::u16string LowerAscii(std::u16string_view text) {
@@ -37,9 +44,11 @@ std::string UpperAscii(std::string_view bytes) {
 }
 
 bool EqualsIgnoringAsciiCase(std::u16string_view left, std::u16string_view right) {
-  return left.size() == right.size() &&
-         std::equal(left.begin(), left.end(), right.begin(),
-                    [](char16_t a, char16_t b) { return LowerAsciiUnit(a) == LowerAsciiUnit(b); });
+  return EqualsFolded(left, right);
+}
+
+bool EqualsIgnoringAsciiCase(std::string_view left, std::string_view right) {
+  return EqualsFolded(left, right);
 }
 
 bool StartsWithIgnoringAsciiCase(std::u16string_view name, std::u16string_view prefix) {

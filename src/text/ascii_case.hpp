@@ -12,6 +12,7 @@ std::string LowerAscii(std::string_view bytes);
 std::string UpperAscii(std::string_view bytes);
 
 bool EqualsIgnoringAsciiCase(std::u16string_view left, std::u16string_view right);
+bool EqualsIgnoringAsciiCase(std::string_view left, std::string_view right);
 
 // The query name prefix rule: an empty prefix matches every name; otherwise the name's first
 // prefix.size() code units must equal the prefix, ignoring ASCII case.
