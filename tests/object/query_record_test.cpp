@@ -1,0 +1,74 @@
+// The query record: its initial state, its own cancellation, and the streams it closes.
+#include "query/query_record.hpp"
+
+#include <cpprest/containerstream.h>
+#include <cpprest/filestream.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "support/temp_folder.hpp"
+
+namespace {
+
+using fetchling::query::BodyKind;
+using fetchling::query::QueryRecord;
+
+// Whether this process holds `path` open, as the kernel lists it.
+bool ProcessHasOpen(const std::filesystem::path& path) {
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code ignored;  // descriptors come and go while we look
+    if (std::filesystem::read_symlink(entry.path(), ignored) == path) return true;
+  }
+  return false;
+}
+
+TEST(QueryRecord, StartsEmptyAndUncancelled) {
+  QueryRecord record;
+  EXPECT_TRUE(record.url.empty());
+  EXPECT_EQ(record.bodyKind, BodyKind::None);
+  EXPECT_FALSE(record.failed || record.finished || record.deleteIncompleteDownload);
+  EXPECT_EQ(
+      record.bytesUploaded + record.bytesDownloaded + record.uploadTotal + record.downloadTotal,
+      0u);
+  EXPECT_FALSE(record.cancelToken.is_canceled());
+  ASSERT_NE(record.postParameters, nullptr);
+  EXPECT_TRUE(record.postParameters->empty());
+}
+
+TEST(QueryRecord, CancellingOneLeavesTheOthers) {
+  QueryRecord first;
+  QueryRecord second;
+  first.cancelSource.cancel();
+  EXPECT_TRUE(first.cancelToken.is_canceled());
+  EXPECT_FALSE(second.cancelToken.is_canceled());
+}
+
+TEST(QueryRecord, DestroyingARecordThatNeverRanReleasesItsBody) {
+  auto record = std::make_unique<QueryRecord>();
+  record->requestBodyStream =
+      concurrency::streams::bytestream::open_istream<std::string>(std::string("body"));
+  record->bodyKind = BodyKind::Memory;
+  record.reset();  // nothing to wait for and nothing to report
+}
+
+TEST(QueryRecord, DestroyingARecordClosesItsDownloadFile) {
+  fetchling_test::TempFolder folder;
+  const std::filesystem::path path = folder.Path() / "download.bin";
+  auto record = std::make_unique<QueryRecord>();
+  record->downloadFileStream =
+      concurrency::streams::file_stream<std::uint8_t>::open_ostream(path.string()).get();
+  ASSERT_TRUE(ProcessHasOpen(path));
+  record.reset();
+  // The closing is requested, not waited for: wait for it here with a generous bound.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (ProcessHasOpen(path) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::yield();
+  }
+  EXPECT_FALSE(ProcessHasOpen(path));
+}
+
+}  // namespace
