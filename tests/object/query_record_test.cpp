@@ -50,7 +50,7 @@ TEST(QueryRecord, CancellingOneLeavesTheOthers) {
 TEST(QueryRecord, DestroyingARecordThatNeverRanReleasesItsBody) {
   auto record = std::make_unique<QueryRecord>();
   record->requestBodyStream =
-      concurrency::streams::bytestream::open_istream<std::string>(std::string("body"));
+      concurrency::streams::bytestream::open_istream(std::vector<std::uint8_t>{1, 2, 3});
   record->bodyKind = BodyKind::Memory;
   record.reset();  // nothing to wait for and nothing to report
 }

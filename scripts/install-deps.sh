@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that the build and the tests need, when any is missing.
+# Safe to run again: prints nothing when everything is already there.
+set -euo pipefail
+
+# Toolchain, the checks of scripts/test.sh, and the libraries the plug-in, the host stand-in, the
+# tests and the benchmarks build against.
+packages=(
+  build-essential cmake pkg-config
+  g++-multilib # the -m32 host-formats check
+  clang-format
+  libcpprest-dev libjsonparser-dev libboost-dev libssl-dev
+  libgtest-dev libgmock-dev
+  libpng-dev
+  libbenchmark-dev
+  openssl curl # certificates made at test time; the reference client
+)
+
+# Reference server for the benchmarks; nginx joins here with them.
+bench_packages=()
+
+installed() {
+  [[ "$(dpkg-query -W -f='${db:Status-Abbrev}' "$1" 2>/dev/null)" == ii* ]]
+}
+
+missing=()
+for package in "${packages[@]}" "${bench_packages[@]}"; do
+  installed "$package" || missing+=("$package")
+done
+((${#missing[@]} == 0)) && exit 0
+
+as_root=()
+if ((EUID != 0)); then
+  command -v sudo >/dev/null || {
+    echo "install-deps: not root and no sudo; install as root: ${missing[*]}" >&2
+    exit 1
+  }
+  as_root=(sudo)
+fi
+
+echo "install-deps: installing ${missing[*]}"
+"${as_root[@]}" apt-get update -qq
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
+  apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+echo "install-deps: done"
