@@ -25,6 +25,8 @@ TEST(TextExpressions, AnswerAndReportThroughTheHost) {
   const Case cases[] = {
       {fetchling_test::kUrlEncode, {std::u16string(u"Hello World!")}, u"Hello%20World%21", u""},
       {fetchling_test::kUrlEncode, {std::u16string(u"\U0001F600")}, u"%ED%A0%BD%ED%B8%80", u""},
+      {fetchling_test::kUrlEncode, {std::u16string()}, u"", u""},
+      {fetchling_test::kUrlDecode, {std::u16string()}, u"", u""},
       {fetchling_test::kUrlDecode, {std::u16string(u"%c3%a9")}, u"\u00e9", u""},
       {fetchling_test::kUrlDecode, {std::u16string(u"a+b")}, u"a+b", u""},
       {fetchling_test::kUrlDecode, {std::u16string(u"100%")}, u"<error>", kInvalid},
