@@ -36,10 +36,9 @@ RunObject::~RunObject() {
     std::lock_guard<std::recursive_mutex> guard(lock);
     // Queued completions are dropped; their queries leave the running list with them.
     for (const PendingEvent& event : eventQueue) {
-      if (event.completedQuery != nullptr) {
-        RemoveRunning(event.completedQuery);
-        delete event.completedQuery;  // nobody refers to it any more
-      }
+      // Nobody refers to such a query any more.
+      const std::unique_ptr<QueryRecord> dropped(event.completedQuery);
+      RemoveRunning(dropped.get());
     }
     eventQueue.clear();
     // The last query has finished already; it is deleted with the object, not waited for.
@@ -52,10 +51,11 @@ RunObject::~RunObject() {
       query->cancelSource.cancel();
     }
   }
-  // Each cancelled query leaves the list through FinishQuery on its worker thread.
+  // Each cancelled query leaves the list through FinishQuery on its worker thread. A thread that
+  // queued an event just before destruction began may still be asking for Rehandle.
   do {
     std::this_thread::sleep_for(kDestroyWait);
-  } while (!RunningQueriesEmpty());
+  } while (!RunningQueriesEmpty() || rehandlesInFlight != 0);
 }
 
 bool RunObject::RunningQueriesEmpty() {
@@ -72,8 +72,15 @@ void RunObject::QueueEvent(PendingEvent event) {
   {
     std::lock_guard<std::recursive_mutex> guard(lock);
     eventQueue.push_back(std::move(event));
+    ++rehandlesInFlight;
   }
+  RehandleAfterQueueing();
+}
+
+void RunObject::RehandleAfterQueueing() {
   hostBridge.Rehandle();
+  // The last touch of this object by the queueing thread: the destructor waits for it.
+  --rehandlesInFlight;
 }
 
 void RunObject::FinishQuery(QueryRecord* query) {
@@ -81,14 +88,15 @@ void RunObject::FinishQuery(QueryRecord* query) {
   {
     std::lock_guard<std::recursive_mutex> guard(lock);
     if (isDestroying) {
-      RemoveRunning(query);
       // Nothing refers to the record once its chain has ended.
-      delete query;
+      const std::unique_ptr<QueryRecord> ended(query);
+      RemoveRunning(query);
       return;
     }
     eventQueue.push_back(PendingEvent{{}, {}, query});
+    ++rehandlesInFlight;
   }
-  hostBridge.Rehandle();
+  RehandleAfterQueueing();
 }
 
 int RunObject::Handle() {

@@ -97,6 +97,7 @@ class RunObject {
   void HandleCompletion(QueryRecord* query);
   void RemoveRunning(QueryRecord* query);
   bool RunningQueriesEmpty();
+  void RehandleAfterQueueing();
   // Until the query engine can prepare and run requests, its actions say so to the game.
   void ReportNotAvailable(std::u16string_view action);
 
@@ -114,6 +115,8 @@ class RunObject {
   bool errorsWhenNoMatchingQueries = false;
   bool deleteIncompleteDownloadsOnDestroy = false;
   std::atomic<bool> isDestroying{false};
+  // Threads between queueing an event and the end of their Rehandle call.
+  std::atomic<int> rehandlesInFlight{0};
 };
 
 }  // namespace fetchling::object

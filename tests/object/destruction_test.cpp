@@ -60,4 +60,25 @@ TEST(Destruction, CancelsRunningQueriesAndDropsTheirErrors) {
   }
 }
 
+// A thread that queued an event just before destruction began is still inside the host's
+// Rehandle: the object must outlive that call.
+TEST(Destruction, WaitsForAThreadStillAskingForRehandle) {
+  FakeRunHost host;
+  auto& object = host.Object();
+  host.HoldRehandles();
+  std::promise<void> rehandleReturned;
+  std::thread reporter([&] {
+    object.ReportError(u"late", u"working");
+    rehandleReturned.set_value();
+  });
+  ASSERT_TRUE(host.WaitUntilHeld(std::chrono::seconds(20)));
+  std::future<void> destroyed = std::async(std::launch::async, [&] { host.DestroyObject(); });
+  // Destruction cannot end while the reporter is held; give a premature end time to show.
+  EXPECT_EQ(destroyed.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
+  host.ReleaseRehandles();
+  rehandleReturned.get_future().wait();
+  destroyed.wait();
+  reporter.join();
+}
+
 }  // namespace

@@ -36,7 +36,11 @@ FakeRunHost& FakeRunHost::Of(fusion::RunRecord* record) {
 HostWord FakeRunHost::Rehandle(fusion::RunRecord* record, HostWord, HostWord) {
   FakeRunHost& host = Of(record);
   {
-    std::lock_guard<std::mutex> guard(host.mutex_);
+    std::unique_lock<std::mutex> guard(host.mutex_);
+    ++host.heldRehandles_;
+    host.released_.notify_all();
+    host.released_.wait(guard, [&] { return !host.holdRehandles_; });
+    --host.heldRehandles_;
     ++host.rehandles_;
   }
   host.rehandled_.notify_all();
@@ -54,6 +58,24 @@ HostWord FakeRunHost::AllocateString(fusion::RunRecord* record, HostWord, HostWo
   FakeRunHost& host = Of(record);
   host.strings_.push_back(std::make_unique<char16_t[]>(std::size_t(bytes) / 2 + 1));
   return reinterpret_cast<HostWord>(host.strings_.back().get());
+}
+
+void FakeRunHost::HoldRehandles() {
+  std::lock_guard<std::mutex> guard(mutex_);
+  holdRehandles_ = true;
+}
+
+void FakeRunHost::ReleaseRehandles() {
+  {
+    std::lock_guard<std::mutex> guard(mutex_);
+    holdRehandles_ = false;
+  }
+  released_.notify_all();
+}
+
+bool FakeRunHost::WaitUntilHeld(std::chrono::milliseconds timeout) {
+  std::unique_lock<std::mutex> guard(mutex_);
+  return released_.wait_for(guard, timeout, [&] { return heldRehandles_ > 0; });
 }
 
 bool FakeRunHost::DrainUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {

@@ -30,6 +30,11 @@ class FakeRunHost {
   // Runs `handler(condition)` whenever the object raises a condition, on the host's thread.
   void OnEvent(std::function<void(int)> handler) { onEvent_ = std::move(handler); }
   const std::vector<int>& Raised() const { return raised_; }
+  // While held, Rehandle calls wait inside the host until released.
+  void HoldRehandles();
+  void ReleaseRehandles();
+  // Waits until a Rehandle call is being held; false when `timeout` passes first.
+  bool WaitUntilHeld(std::chrono::milliseconds timeout);
   int Rehandles() const { return rehandles_; }
 
   // Calls Handle until `done` holds, waiting for Rehandle when Handle asks to be left alone;
@@ -54,6 +59,9 @@ class FakeRunHost {
   std::mutex mutex_;
   std::condition_variable rehandled_;
   std::atomic<int> rehandles_{0};
+  bool holdRehandles_ = false;
+  int heldRehandles_ = 0;
+  std::condition_variable released_;
   std::unique_ptr<fetchling::object::RunObject> object_;
 };
 
