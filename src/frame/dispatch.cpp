@@ -1,5 +1,7 @@
 #include "frame/dispatch.hpp"
 
+#include <exception>
+
 #include "frame/host_bridge.hpp"
 #include "frame/sdk.hpp"
 #include "frame/signature_check.hpp"
@@ -60,7 +62,12 @@ HostWord ActionOrCondition(AceKind kind, fusion::RunRecord* runRecord) {
     }
   }
   if (!Fits(resolved.target->signature, kind, info)) return 0;
-  return resolved.target->call(*InstanceOf(runRecord), params);
+  try {
+    return resolved.target->call(*InstanceOf(runRecord), params);
+  } catch (const std::exception&) {
+    // Only memory can run out inside a routine; the host must never see an exception.
+    return 0;
+  }
 }
 
 // What an expression gives when its routine is not called: an empty host text when the host was
@@ -108,7 +115,12 @@ HostWord Expression(fusion::RunRecord* runRecord, HostWord expressionArgument) {
     }
   }
   if (!Fits(resolved.target->signature, AceKind::Expression, info)) return EmptyResult(info, host);
-  return resolved.target->call(*InstanceOf(runRecord), params);
+  try {
+    return resolved.target->call(*InstanceOf(runRecord), params);
+  } catch (const std::exception&) {
+    // As for actions: memory ran out; the host still gets a result of the kind it expects.
+    return EmptyResult(info, host);
+  }
 }
 
 }  // namespace fetchling::frame

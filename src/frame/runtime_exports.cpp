@@ -87,7 +87,12 @@ FUSION_EXPORT std::int16_t DestroyRunObject(RunRecord* runRecord, std::int32_t /
 
 FUSION_EXPORT std::int16_t HandleRunObject(RunRecord* runRecord) {
   fetchling::object::RunObject* object = InstanceOf(runRecord);
-  return object != nullptr ? static_cast<std::int16_t>(object->Handle()) : 1;
+  if (object == nullptr) return 1;
+  try {
+    return static_cast<std::int16_t>(object->Handle());
+  } catch (const std::exception&) {
+    return 0;  // memory ran out while handing over an event; the next frame tries again
+  }
 }
 
 FUSION_EXPORT std::int16_t DisplayRunObject(RunRecord* /*runRecord*/) {

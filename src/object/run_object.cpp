@@ -22,10 +22,13 @@ constexpr std::chrono::milliseconds kDestroyWait{50};
 RunObject::RunObject(fusion::RunRecord* runRecord, const fusion::EditData* editData)
     : runRecord(runRecord), hostBridge(runRecord) {
   WriteTargets();
-  permitDuplicatePostParams = editor::IsPropertyChecked(editData, kPermitDuplicatePostParams);
-  errorsWhenNoMatchingQueries = editor::IsPropertyChecked(editData, kErrorsWhenNoMatchingQueries);
-  deleteIncompleteDownloadsOnDestroy =
-      editor::IsPropertyChecked(editData, kDeleteIncompleteDownloadsOnDestroy);
+  // Without an editor data block every property keeps its default, off.
+  if (editData != nullptr) {
+    permitDuplicatePostParams = editor::IsPropertyChecked(editData, kPermitDuplicatePostParams);
+    errorsWhenNoMatchingQueries = editor::IsPropertyChecked(editData, kErrorsWhenNoMatchingQueries);
+    deleteIncompleteDownloadsOnDestroy =
+        editor::IsPropertyChecked(editData, kDeleteIncompleteDownloadsOnDestroy);
+  }
   nextQuery = std::make_unique<QueryRecord>();
   lastQuery = std::make_unique<QueryRecord>();
 }
