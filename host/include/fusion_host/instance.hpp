@@ -98,6 +98,8 @@ class Instance {
 
   Plugin& plugin_;
   const fusion::RunObjectInfos& infos_;
+  // Looked up once: the frame loop calls it every frame.
+  fusion::HandleRunObjectFn handleRunObject_;
   std::vector<std::uint8_t> editData_;
   std::unique_ptr<fusion::RunHeader> header_;
   // The record is as large as GetRunObjectDataSize says; the plug-in sees it as a RunRecord.
