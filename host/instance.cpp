@@ -37,6 +37,7 @@ Instance::Instance(Plugin& plugin)
 Instance::Instance(Plugin& plugin, std::vector<std::uint8_t> editData)
     : plugin_(plugin),
       infos_(plugin.Infos()),
+      handleRunObject_(plugin.Export<fusion::HandleRunObjectFn>("HandleRunObject")),
       editData_(std::move(editData)),
       header_(std::make_unique<fusion::RunHeader>()) {
   header_->functions[static_cast<int>(RunFunction::Rehandle)] = &RehandleEntry;
@@ -139,7 +140,7 @@ void Instance::Frame() {
     seen = rehandleCount_;
   }
   ++handleCalls_;
-  const int result = plugin_.Export<fusion::HandleRunObjectFn>("HandleRunObject")(record_);
+  const int result = handleRunObject_(record_);
   if (result == 1) {
     std::lock_guard<std::mutex> guard(frameMutex_);
     // A Rehandle that came while HandleRunObject ran is not lost.
