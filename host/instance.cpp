@@ -139,7 +139,6 @@ void Instance::Frame() {
     if (paused_) return;
     seen = rehandleCount_;
   }
-  ++handleCalls_;
   const int result = handleRunObject_(record_);
   if (result == 1) {
     std::lock_guard<std::mutex> guard(frameMutex_);

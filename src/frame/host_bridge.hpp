@@ -23,8 +23,6 @@ class HostBridge {
   fusion::HostWord FirstExpressionParameter(fusion::HostWord kind, fusion::HostWord argument) const;
   fusion::HostWord NextExpressionParameter(fusion::HostWord kind, fusion::HostWord argument) const;
 
-  fusion::RunRecord* Record() const { return runRecord_; }
-
  private:
   fusion::HostWord Call(fusion::RunFunction function, fusion::HostWord first,
                         fusion::HostWord second) const;

@@ -26,10 +26,6 @@ inline std::string_view TextOf(const JsonValue& value) {
 inline bool IsTrue(const JsonValue& value) {
   return value.type == json_boolean && value.u.boolean != 0;
 }
-// An integer, a double (truncated) or 0.
-inline long long NumberOf(const JsonValue& value) {
-  return static_cast<json_int_t>(value);
-}
 inline unsigned Length(const JsonValue& value) {
   return value.type == json_array ? value.u.array.length : 0;
 }

@@ -58,7 +58,6 @@ class Instance {
   // Runs frames until `done` holds; false when `timeout` passes first. While paused it waits
   // for Rehandle instead of spinning.
   bool RunFramesUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout);
-  int HandleCalls() const { return handleCalls_; }
   bool Paused() const;
 
   // Makes AllocateString refuse (answer null) while set.
@@ -114,7 +113,6 @@ class Instance {
   std::deque<std::unique_ptr<std::uint8_t[]>> strings_;
   bool refuseStrings_ = false;
 
-  int handleCalls_ = 0;
   mutable std::mutex frameMutex_;
   std::condition_variable rehandled_;
   bool paused_ = false;
