@@ -1,6 +1,7 @@
 #include "platform/files.hpp"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <fstream>
@@ -10,14 +11,6 @@
 
 namespace fetchling::platform {
 namespace {
-
-std::string NativePath(const std::string& path) {
-  std::string native = path;
-  for (char& c : native) {
-    if (c == '\\') c = '/';
-  }
-  return native;
-}
 
 // The Windows code for a path that does not exist: 3 when a folder on the way is missing.
 std::uint32_t MissingPathError(const std::string& native) {
@@ -30,6 +23,14 @@ std::uint32_t MissingPathError(const std::string& native) {
 }
 
 }  // namespace
+
+std::string NativePath(const std::string& path) {
+  std::string native = path;
+  for (char& c : native) {
+    if (c == '\\') c = '/';
+  }
+  return native;
+}
 
 FileAttributesResult GetFileAttributes(const std::string& path) {
   FileAttributesResult result;
@@ -49,6 +50,19 @@ FileAttributesResult GetFileAttributes(const std::string& path) {
 
 bool FileExists(const std::string& path) {
   return GetFileAttributes(path).attributes.has_value();
+}
+
+bool IsWritable(const std::string& path) {
+  const FileAttributesResult found = GetFileAttributes(path);
+  if (found.attributes && found.attributes->readOnly) return false;
+  return access(NativePath(path).c_str(), W_OK) == 0;
+}
+
+std::uint32_t DeleteFile(const std::string& path) {
+  const std::string native = NativePath(path);
+  if (!native.empty() && unlink(native.c_str()) == 0) return kErrorSuccess;
+  const int error = native.empty() ? ENOENT : errno;
+  return error == ENOENT ? MissingPathError(native) : SystemErrorFromErrno(error);
 }
 
 std::optional<std::string> ReadWholeFile(const std::string& path) {

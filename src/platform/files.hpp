@@ -21,6 +21,13 @@ struct FileAttributesResult {
 // Paths are UTF-8; both '/' and '\\' separate folders.
 FileAttributesResult GetFileAttributes(const std::string& path);
 bool FileExists(const std::string& path);
+// The write-access test as Windows answers it: false for a file whose write bits are all clear,
+// even for root, and for a file the caller may not write.
+bool IsWritable(const std::string& path);
+// Deletes a file; 0 on success, otherwise the Windows code (2 missing file, 3 missing folder).
+std::uint32_t DeleteFile(const std::string& path);
+// The path with '\\' turned into '/', as the POSIX calls need it.
+std::string NativePath(const std::string& path);
 // The whole file as raw bytes, or nothing when it cannot be opened or read.
 std::optional<std::string> ReadWholeFile(const std::string& path);
 
