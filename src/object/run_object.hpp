@@ -98,8 +98,12 @@ class RunObject {
   void RemoveRunning(QueryRecord* query);
   bool RunningQueriesEmpty();
   void RehandleAfterQueueing();
-  // Until the query engine can prepare and run requests, its actions say so to the game.
-  void ReportNotAvailable(std::u16string_view action);
+  void AddPostParameter(std::u16string key, std::u16string value, bool encode,
+                        std::u16string_view action);
+  // Registers a checked query, sends its request and chains its response.
+  void StartQuery(std::unique_ptr<QueryRecord> query);
+  // When a cancelled download is marked for deletion, deletes its file.
+  void DeleteIncompleteDownload(QueryRecord& query);
 
   fusion::RunRecord* runRecord;
   frame::HostBridge hostBridge;

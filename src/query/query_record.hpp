@@ -13,6 +13,8 @@
 #include <memory>
 #include <string>
 
+#include "query/download_file_buffer.hpp"
+
 namespace fetchling::query {
 
 // What the request body is.
@@ -30,6 +32,8 @@ class QueryRecord {
 
   BodyKind bodyKind = BodyKind::None;
   bool isFileDownload = false;
+  // The download-to file, written while the body arrives, and the stream the library writes to.
+  std::shared_ptr<DownloadFileBuffer> downloadFile;
   concurrency::streams::ostream downloadFileStream;
   concurrency::streams::istream responseBodyStream;
   concurrency::streams::istream uploadStream;

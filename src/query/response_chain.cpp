@@ -1,0 +1,136 @@
+#include "query/response_chain.hpp"
+
+#include "object/run_object.hpp"
+#include "platform/system_error.hpp"
+#include "query/library_text.hpp"
+#include "text/utf.hpp"
+#include "text/wide_text_stream.hpp"
+
+namespace fetchling::query {
+namespace {
+
+using web::http::http_response;
+
+// A query cancelled by the game or by destruction ends quietly once its response was under way.
+bool Cancelled(const QueryRecord& query) {
+  return query.cancelToken.is_canceled();
+}
+
+// The headers have arrived, or the request failed. Gives the task of the whole body.
+pplx::task<http_response> TakeHeaders(object::RunObject& owner, QueryRecord& query,
+                                      const pplx::task<http_response>& headers) {
+  query.failed = false;
+  try {
+    http_response response = headers.get();
+    query.response = response;
+    query.responseContentType = FromLibrary(response.headers().content_type());
+    query.downloadTotal = response.headers().content_length();
+    if (query.isFileDownload) {
+      // Even an empty body leaves a file; a failure here is reported once the body is in.
+      query.downloadFile->Open();
+    } else {
+      query.responseBodyStream = response.body();
+    }
+    return response.content_ready();
+  } catch (const std::exception& error) {
+    query.failed = true;
+    owner.ReportError(ExceptionText(error), kRunningAQuery);
+  } catch (...) {
+    query.failed = true;
+    owner.ReportError(u"The response could not be obtained.", kRunningAQuery);
+  }
+  return pplx::task_from_result(http_response());
+}
+
+std::u16string FileErrorText(const QueryRecord& query) {
+  const std::uint32_t code = query.downloadFile->Error();
+  const std::u16string systemText =
+      platform::SystemErrorText(code).value_or(u"Couldn't write error message.");
+  return (text::WideTextStream() << u"Couldn't write the download to the file \""
+                                 << query.downloadToPath << u"\": " << systemText)
+      .str();
+}
+
+// The body has arrived whole, or its transfer broke off, or the download file failed. A body
+// that did not arrive whole fails the query, unless the query was cancelled.
+void CheckBody(object::RunObject& owner, QueryRecord& query,
+               const pplx::task<http_response>& body) {
+  if (query.failed) return;
+  std::u16string problem;
+  try {
+    body.get();
+  } catch (const std::exception& error) {
+    problem = ExceptionText(error);
+  } catch (...) {
+    problem = u"The response body could not be received.";
+  }
+  const bool fileFailed = query.isFileDownload && query.downloadFile->Error() != 0;
+  if (fileFailed) problem = FileErrorText(query);
+  if (problem.empty() || Cancelled(query)) return;
+  query.failed = true;
+  owner.ReportError(problem, kRunningAQuery);
+}
+
+// The library decodes by the response's content type; its refusal leaves the text empty.
+pplx::task<std::u16string> ExtractText(QueryRecord& query, const pplx::task<http_response>& body) {
+  if (query.failed) return pplx::task_from_result(std::u16string());
+  try {
+    return body.get().extract_utf16string(false);
+  } catch (...) {  // NOLINT(bugprone-empty-catch): a body that cannot be read gives no text.
+  }
+  return pplx::task_from_result(std::u16string());
+}
+
+void StoreText(QueryRecord& query, const pplx::task<std::u16string>& text) {
+  try {
+    query.extractedText = text.get();
+    // Its size in bytes as UTF-16.
+    query.downloadTotal = 2 * static_cast<std::uint64_t>(query.extractedText.size());
+  } catch (...) {  // NOLINT(bugprone-empty-catch): a refused decoding keeps both fields.
+  }
+}
+
+void Finish(object::RunObject& owner, QueryRecord& query) {
+  if (query.isFileDownload) {
+    query.bytesDownloaded = query.downloadFile->BytesWritten();
+  } else if (!query.failed) {
+    query.responseContent = query.extractedText;
+  }
+  owner.FinishQuery(&query);
+}
+
+}  // namespace
+
+void AttachResponseChain(object::RunObject& owner, QueryRecord& query,
+                         pplx::task<http_response> response) {
+  object::RunObject* const ownerPointer = &owner;
+  QueryRecord* const queryPointer = &query;
+  pplx::task<http_response> body =
+      response.then([ownerPointer, queryPointer](pplx::task<http_response> headers) {
+        return TakeHeaders(*ownerPointer, *queryPointer, headers);
+      });
+  pplx::task<void> received;
+  if (query.isFileDownload) {
+    received = body.then([ownerPointer, queryPointer](pplx::task<http_response> done) {
+      CheckBody(*ownerPointer, *queryPointer, done);
+    });
+  } else {
+    received = body.then([ownerPointer, queryPointer](pplx::task<http_response> done) {
+                     CheckBody(*ownerPointer, *queryPointer, done);
+                     return ExtractText(*queryPointer, done);
+                   })
+                   .then([queryPointer](pplx::task<std::u16string> text) {
+                     StoreText(*queryPointer, text);
+                   });
+  }
+  // Task-based, so that the query is handed back whatever happened before.
+  received.then([ownerPointer, queryPointer](pplx::task<void> done) {
+    try {
+      done.get();
+    } catch (...) {  // NOLINT(bugprone-empty-catch): each step above absorbs its own failures.
+    }
+    Finish(*ownerPointer, *queryPointer);
+  });
+}
+
+}  // namespace fetchling::query

@@ -1,0 +1,25 @@
+// What happens to a query once its request is sent: on the HTTP library's worker threads the
+// response headers are taken in, the body is received (into memory as text, or straight into the
+// download file), and the query is handed back to its object, which then hands it to the game.
+#pragma once
+
+#include <cpprest/http_msg.h>
+#include <pplx/pplxtasks.h>
+
+#include "query/query_record.hpp"
+
+namespace fetchling::object {
+class RunObject;
+}
+
+namespace fetchling::query {
+
+// The action description of every report made while a query runs.
+inline constexpr char16_t kRunningAQuery[] = u"Running a query";
+
+// Chains the reception of `query`'s response to `response`. The object's FinishQuery is called
+// exactly once, whatever fails; the chain itself never throws.
+void AttachResponseChain(object::RunObject& owner, QueryRecord& query,
+                         pplx::task<web::http::http_response> response);
+
+}  // namespace fetchling::query
