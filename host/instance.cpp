@@ -1,5 +1,6 @@
 #include "fusion_host/instance.hpp"
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
@@ -156,10 +157,14 @@ bool Instance::RunFramesUntil(const std::function<bool()>& done,
                               std::chrono::milliseconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   while (!done()) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= deadline) return false;
     {
+      // The game's events run every frame, also while the object waits for Rehandle: the next
+      // frame comes at the latest one frame period from now.
       std::unique_lock<std::mutex> guard(frameMutex_);
-      rehandled_.wait_until(guard, deadline, [this] { return !paused_; });
+      rehandled_.wait_until(guard, std::min(deadline, now + framePeriod_),
+                            [this] { return !paused_; });
     }
     Frame();
   }

@@ -55,10 +55,12 @@ class Instance {
 
   // One frame: calls HandleRunObject unless it asked to be left alone until Rehandle.
   void Frame();
-  // Runs frames until `done` holds; false when `timeout` passes first. While paused it waits
-  // for Rehandle instead of spinning.
+  // Runs frames until `done` holds; false when `timeout` passes first. `done` is tested once a
+  // frame, as a game's events are. While the object waits for Rehandle the frames come one
+  // frame period apart (or at once on Rehandle); otherwise back to back.
   bool RunFramesUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout);
   bool Paused() const;
+  void SetFramePeriod(std::chrono::milliseconds period) { framePeriod_ = period; }
 
   // Makes AllocateString refuse (answer null) while set.
   void RefuseStrings(bool refuse) { refuseStrings_ = refuse; }
@@ -116,6 +118,7 @@ class Instance {
   mutable std::mutex frameMutex_;
   std::condition_variable rehandled_;
   bool paused_ = false;
+  std::chrono::milliseconds framePeriod_{16};  // 60 frames a second
   std::uint64_t rehandleCount_ = 0;
 };
 
