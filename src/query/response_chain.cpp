@@ -94,7 +94,8 @@ void Finish(object::RunObject& owner, QueryRecord& query) {
   if (query.isFileDownload) {
     query.bytesDownloaded = query.downloadFile->BytesWritten();
   } else if (!query.failed) {
-    query.responseContent = query.extractedText;
+    // Moved, not copied: nothing reads the extracted text again, and it may be large.
+    query.responseContent = std::move(query.extractedText);
   }
   owner.FinishQuery(&query);
 }
