@@ -9,7 +9,6 @@
 #include "platform/system_error.hpp"
 
 namespace fetchling::platform {
-namespace {
 
 std::string NativePath(const std::string& path) {
   std::string native = path;
@@ -18,6 +17,8 @@ std::string NativePath(const std::string& path) {
   }
   return native;
 }
+
+namespace {
 
 // The Windows code for a path that does not exist: 3 when a folder on the way is missing.
 std::uint32_t MissingPathError(const std::string& native) {

@@ -19,6 +19,8 @@ struct FileAttributesResult {
 };
 
 // Paths are UTF-8; both '/' and '\\' separate folders.
+// The path with every '\\' turned into '/'.
+std::string NativePath(const std::string& path);
 FileAttributesResult GetFileAttributes(const std::string& path);
 bool FileExists(const std::string& path);
 // The whole file as raw bytes, or nothing when it cannot be opened or read.
