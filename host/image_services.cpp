@@ -108,9 +108,11 @@ class WindowSurfaces {
   std::map<const void*, std::unique_ptr<Surface>> byWindow_;
 };
 
+// Never destroyed: a plug-in destroys its own surfaces while the process exits, in an order
+// that no static of the host can be sure to outlive.
 WindowSurfaces& Windows() {
-  static WindowSurfaces windows;
-  return windows;
+  static WindowSurfaces* const windows = new WindowSurfaces;
+  return *windows;
 }
 
 void* CreateSurface() {
@@ -215,6 +217,23 @@ fusion::ImageServices MakeServices() {
 }
 
 }  // namespace
+
+bool WritePng(const Surface& surface, const std::string& path) {
+  if (surface.width <= 0 || surface.height <= 0) return false;
+  std::vector<png_byte> rgba(surface.pixels.size() * 4);
+  for (std::size_t i = 0; i < surface.pixels.size(); ++i) {
+    const std::uint32_t pixel = surface.pixels[i];
+    rgba[i * 4] = png_byte(pixel >> 16);
+    rgba[i * 4 + 1] = png_byte(pixel >> 8);
+    rgba[i * 4 + 2] = png_byte(pixel);
+    rgba[i * 4 + 3] = png_byte(AlphaOf(pixel));
+  }
+  PngImage png;
+  png->width = png_uint_32(surface.width);
+  png->height = png_uint_32(surface.height);
+  png->format = PNG_FORMAT_RGBA;
+  return png_image_write_to_file(png.get(), path.c_str(), 0, rgba.data(), 0, nullptr) != 0;
+}
 
 const fusion::ImageServices& StandInImageServices() {
   static const fusion::ImageServices services = MakeServices();

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "fusion/host_formats.hpp"
@@ -48,6 +49,10 @@ constexpr int kWindowSurfaceHeight = 480;
 
 // The stand-in's table of image services; every member is set.
 const fusion::ImageServices& StandInImageServices();
+
+// Writes the surface as an 8-bit RGBA PNG file, so that a person can look at it; false when the
+// file cannot be written.
+bool WritePng(const Surface& surface, const std::string& path);
 
 // The surface behind a pointer that the services handed out (null stays null).
 Surface* AsSurface(void* surface);

@@ -4,30 +4,17 @@
 
 #include <stdexcept>
 
+#include "fusion_host/editor.hpp"
 #include "image_services.hpp"
 
 namespace fusion_host {
-namespace {
-
-// Build 294 of version 2.5: what the plug-in's compatibility test asks for and more.
-constexpr std::uint32_t kHostVersion = (0x0205u << 16) | 294u;
-
-std::uint32_t HostVersion() {
-  return kHostVersion;
-}
-
-fusion::HostWord CallFunction(void*, std::int32_t, fusion::HostWord, fusion::HostWord,
-                              fusion::HostWord) {
-  return 0;
-}
-
-}  // namespace
 
 Plugin::Plugin(const std::string& path) : handle_(dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) {
   if (handle_ == nullptr)
     throw std::runtime_error(std::string("cannot load plug-in: ") + dlerror());
-  editor_.callFunction = &CallFunction;
-  editor_.getVersion = &HostVersion;
+  // Build 294 of version 2.5 unless an editor session says otherwise.
+  editor_.callFunction = &EditorCallFunction;
+  editor_.getVersion = &EditorVersion;
   editor_.imageServices = &StandInImageServices();
 }
 

@@ -114,6 +114,13 @@ struct ImageServices {
 };
 constexpr std::uint32_t kPngFilterCode = 0x504E4720;  // 'P','N','G',' '
 
+// Codes of the host editor's call-function service.
+enum class EditorCall : std::int32_t {
+  InsertProperties = 1,     // (block, 1, records, 1, 1): adds the records to the property sheet
+  ReallocateEditData = 5,   // (block, 5, new size, 0, 0) -> the moved block, or null on failure
+  ObjectLoadedOrMade = 18,  // (block, 18, 0, 0, 0): follows loading or creating an object
+};
+
 // The host structure given to Initialize and to every editor entry point.
 struct HostEditor {
   std::uint32_t hostReserved;
@@ -164,6 +171,37 @@ constexpr std::uint32_t ClassCode(const char (&code)[5]) {
          std::uint32_t(std::uint8_t(code[2])) << 8 | std::uint32_t(std::uint8_t(code[3]));
 }
 
+// Property type codes of the host (the "Type" names of the definition document, Part 5.2).
+namespace property_type {
+constexpr std::uint32_t kText = 1;
+constexpr std::uint32_t kFolderEnd = 3;
+constexpr std::uint32_t kEditButton = 4;
+constexpr std::uint32_t kEditboxString = 5;
+constexpr std::uint32_t kEditboxNumber = 6;
+constexpr std::uint32_t kComboBox = 7;
+constexpr std::uint32_t kSize = 8;
+constexpr std::uint32_t kColor = 9;
+constexpr std::uint32_t kCheckbox = 10;
+constexpr std::uint32_t kEditboxStringMultiline = 22;
+constexpr std::uint32_t kLast = 27;  // "Edit spin float"; a custom record is 27 + its index
+}  // namespace property_type
+
+// Option bits of a property record.
+namespace property_option {
+constexpr std::uint32_t kCheckbox = 0x00001;
+constexpr std::uint32_t kBold = 0x00002;
+constexpr std::uint32_t kHasCreateParam = 0x00004;
+constexpr std::uint32_t kRemovable = 0x00008;
+constexpr std::uint32_t kRenameable = 0x00010;
+constexpr std::uint32_t kMoveable = 0x00020;
+constexpr std::uint32_t kList = 0x00040;
+constexpr std::uint32_t kSingleSelect = 0x00080;
+constexpr std::uint32_t kPassword = 0x10000;
+constexpr std::uint32_t kLowerCase = 0x20000;
+constexpr std::uint32_t kUpperCase = 0x40000;
+}  // namespace property_option
+constexpr std::uint32_t kFolderEndIdentifier = 0x7FFFF;
+
 // Property values exchanged with the host; the virtual slots are in the host's order, so the
 // deleting "destructor" is an ordinary first slot.
 class Prop {
@@ -178,6 +216,85 @@ class Prop {
  protected:
   ~Prop() = default;
 };
+
+// Value layouts behind a Prop, as the other side reads them: word 0 is the table pointer, the
+// payload follows. The plug-in's Prop_UInt ("DWRD") and the host's "INT ", "DWRD" and "FLOT"
+// values hold 4 bytes at word 1.
+class DwordValue : public Prop {
+ public:
+  std::uint32_t value = 0;  // word 1
+
+ protected:
+  ~DwordValue() = default;
+};
+
+// The plug-in's Prop_WStr ("STRW"): word 1 points at zero-terminated UTF-16 text.
+class WideTextValue : public Prop {
+ public:
+  char16_t* text = nullptr;  // word 1, owned by the value
+
+ protected:
+  ~WideTextValue() = default;
+};
+
+// The host's "SIZE": 8 bytes at words 1 and 2.
+class SizeValue : public Prop {
+ public:
+  std::int32_t width = 0;   // word 1
+  std::int32_t height = 0;  // word 2
+
+ protected:
+  ~SizeValue() = default;
+};
+
+// The host's "DBLE" and "INT2": 8 bytes at words 2 and 3.
+class EightByteValue : public Prop {
+ public:
+  std::uint32_t hostReserved = 0;  // word 1
+  std::uint8_t bytes[8] = {};      // words 2 and 3: a double or a 64-bit integer
+
+ protected:
+  ~EightByteValue() = default;
+};
+
+// The host's "STRA": word 2 points at zero-terminated narrow text.
+class NarrowTextValue : public Prop {
+ public:
+  std::uint32_t hostReserved = 0;  // word 1
+  const char* text = nullptr;      // word 2
+
+ protected:
+  ~NarrowTextValue() = default;
+};
+
+// The host's "DATA": word 1 counts the bytes that word 2 points at.
+class DataValue : public Prop {
+ public:
+  std::uint32_t size = 0;              // word 1
+  const std::uint8_t* data = nullptr;  // word 2
+
+ protected:
+  ~DataValue() = default;
+};
+
+// The block a value exports itself into: three words, then room for the payload.
+struct ExportBlock {
+  HostWord capacity;    // word 0, set by the host: bytes of room after the three words
+  HostWord value;       // word 1: a Prop_UInt's number; a Prop_WStr's own text pointer
+  const void* payload;  // word 2: a Prop_WStr points it at its text, copied after the words
+};
+
+// A rectangle of the frame editor, in pixels.
+struct Rect {
+  std::int32_t left;
+  std::int32_t top;
+  std::int32_t right;
+  std::int32_t bottom;
+};
+
+// A popup menu of the operating system (HMENU on Windows).
+using MenuHandle = void*;
+constexpr std::size_t kObjectInfoTextSize = 260;  // characters of each GetObjInfos buffer
 
 // Entry points the host finds by name.
 extern "C" {
@@ -201,6 +318,41 @@ using EndFrameFn = void (*)(HostWord, HostWord, HostWord);
 using GetDebugTreeFn = const std::uint16_t* (*)(RunRecord*);
 using GetDebugItemFn = void (*)(HostWord, HostWord, HostWord);
 using EditDebugItemFn = void (*)(HostWord, HostWord);
+
+// Editor: menus and texts of actions, conditions and expressions.
+using GetMenuFn = MenuHandle (*)(HostEditor*, void* objectInfo, EditData*);
+using GetCodeFromMenuFn = std::int16_t (*)(HostEditor*, std::int16_t command);
+using GetAceInfosFn = const std::uint16_t* (*)(HostEditor*, std::int16_t number);
+using GetAceStringFn = void (*)(HostEditor*, std::int16_t number, char16_t* buffer,
+                                std::int16_t size);
+using GetAceParamTextFn = void (*)(HostEditor*, std::int16_t number, std::int16_t param,
+                                   char16_t* buffer, std::int16_t size);
+// Editor: properties.
+using GetPropertiesFn = std::int32_t (*)(HostEditor*, EditData*, std::int32_t masterItem);
+using ReleasePropertiesFn = void (*)(HostEditor*, EditData*, std::int32_t masterItem);
+using GetPropValueFn = Prop* (*)(HostEditor*, EditData*, std::uint32_t property);
+using SetPropValueFn = void (*)(HostEditor*, EditData*, std::uint32_t property, Prop* value);
+using GetPropCheckFn = std::int32_t (*)(HostEditor*, EditData*, std::uint32_t property);
+using SetPropCheckFn = void (*)(HostEditor*, EditData*, std::uint32_t property, std::int32_t check);
+using IsPropEnabledFn = std::int32_t (*)(HostEditor*, EditData*, std::uint32_t property);
+using GetPropCreateParamFn = HostWord (*)(HostEditor*, EditData*, std::uint32_t property);
+using ReleasePropCreateParamFn = void (*)(HostEditor*, EditData*, std::uint32_t property,
+                                          HostWord parameter);
+using EditPropFn = std::int32_t (*)(HostEditor*, EditData*, std::uint32_t property);
+// Editor: the object itself.
+using CreateObjectFn = std::int32_t (*)(HostEditor*, void* levelInfo, EditData*);
+using LoadObjectFn = std::int32_t (*)(HostEditor*, const char* fileName, EditData*,
+                                      std::int32_t reserved);
+using EditObjectFn = std::int32_t (*)(HostEditor*, void* objectInfo, void* levelInfo, EditData*);
+using EditorDisplayFn = void (*)(HostEditor*, void* objectInfo, void* levelInfo, EditData*, Rect*);
+using GetObjectRectFn = void (*)(HostEditor*, Rect*, void* levelInfo, EditData*);
+using MakeIconExFn = std::int32_t (*)(HostEditor*, void* iconSurface, char16_t* name,
+                                      void* objectInfo, EditData*);
+using GetObjInfosFn = void (*)(HostEditor*, EditData*, char16_t* name, char16_t* author,
+                               char16_t* copyright, char16_t* comment, char16_t* address);
+using GetHelpFileNameFn = const char16_t* (*)(HostEditor*);
+using GetDependenciesFn = const char16_t* const* (*)(HostEditor*);
+using PrepareFlexBuildFn = void (*)(HostEditor*, EditData*, const char16_t* destination);
 }
 
 constexpr std::uint16_t kDebugTreeEnd = 0xFFFF;
@@ -224,6 +376,13 @@ static_assert(offsetof(fusion::RunObjectInfos, editorPreferences) == 26, "prefer
 static_assert(offsetof(fusion::RunObjectInfos, identifier) == 28, "identifier at byte 28");
 static_assert(offsetof(fusion::RunObjectInfos, version) == 32, "version at byte 32");
 static_assert(sizeof(fusion::PropertyRecord) == 24, "six 32-bit words per property");
+static_assert(sizeof(fusion::DwordValue) == 8, "table pointer and 4 bytes at word 1");
+static_assert(sizeof(fusion::WideTextValue) == 8, "table pointer and text pointer");
+static_assert(sizeof(fusion::SizeValue) == 12, "8 bytes at words 1 and 2");
+static_assert(sizeof(fusion::EightByteValue) == 16, "8 bytes at words 2 and 3");
+static_assert(sizeof(fusion::NarrowTextValue) == 12, "text pointer at word 2");
+static_assert(sizeof(fusion::DataValue) == 12, "count at word 1, bytes pointer at word 2");
+static_assert(sizeof(fusion::ExportBlock) == 12, "three words before the payload");
 #endif
 static_assert(offsetof(fusion::EditData, propAreaEnd) == 20, "propAreaEnd at byte 20");
 static_assert(sizeof(fusion::EditData) == fusion::kPropertyAreaOffset, "area at byte 24");

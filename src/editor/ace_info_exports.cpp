@@ -8,9 +8,8 @@ namespace {
 
 const std::uint16_t* RecordFor(fusion::HostEditor* hostEditor, fetchling::frame::AceKind kind,
                                std::int16_t number) {
-  const fetchling::frame::Sdk* sdk = fetchling::frame::CurrentSdk();
-  if (sdk == nullptr || !fetchling::editor::IsCompatibleHost(hostEditor)) return nullptr;
-  const auto& records = sdk->Records(kind);
+  if (!fetchling::editor::CanServe(hostEditor)) return nullptr;
+  const auto& records = fetchling::frame::CurrentSdk()->Records(kind);
   if (number < 0 || static_cast<std::size_t>(number) >= records.size()) return nullptr;
   return records[number].HostView();
 }

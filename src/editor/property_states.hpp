@@ -1,4 +1,4 @@
-// The check states stored in an instance's editor data block.
+// The check states stored in an instance's editor data block (Part 5.4).
 #pragma once
 
 #include "fusion/host_formats.hpp"
@@ -8,5 +8,7 @@ namespace fetchling::editor {
 // Bit (index mod 8) of byte 24 + index div 8 of the block. It reads the block as the host gave
 // it, built property area or not; the caller keeps the index within the properties.
 bool IsPropertyChecked(const fusion::EditData* editData, unsigned index);
+// Sets or clears that bit, with the same reach.
+void SetPropertyChecked(fusion::EditData* editData, unsigned index, bool checked);
 
 }  // namespace fetchling::editor

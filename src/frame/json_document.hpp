@@ -5,6 +5,7 @@
 
 #include <json.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -25,6 +26,15 @@ inline std::string_view TextOf(const JsonValue& value) {
 }
 inline bool IsTrue(const JsonValue& value) {
   return value.type == json_boolean && value.u.boolean != 0;
+}
+// An integer, a double (truncated) or 0.
+inline std::int64_t NumberOf(const JsonValue& value) {
+  if (value.type == json_integer) return value.u.integer;
+  // A double beyond the 64-bit range (or not a number) has no truncation; it reads as 0.
+  if (value.type == json_double && value.u.dbl > -9.2e18 && value.u.dbl < 9.2e18) {
+    return static_cast<std::int64_t>(value.u.dbl);
+  }
+  return 0;
 }
 inline unsigned Length(const JsonValue& value) {
   return value.type == json_array ? value.u.array.length : 0;

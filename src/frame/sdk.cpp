@@ -97,6 +97,8 @@ bool BuildSdk(const fusion::HostEditor* hostEditor, JsonDocument document,
               sdk->conditionEntryTable, sdk->conditionRecords);
   BuildTables(*sdk, AceKind::Expression, language, fusion::ExpressionRoutine{&Expression},
               sdk->expressionEntryTable, sdk->expressionRecords);
+  sdk->propertySheet = editor::PropertySheet(language["Properties"]);
+  sdk->menus = editor::EditorMenus(language);
   SdkStorage() = std::move(sdk);
   return true;
 }

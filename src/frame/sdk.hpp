@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "editor/menus.hpp"
+#include "editor/property_sheet.hpp"
 #include "frame/ace_info.hpp"
 #include "frame/json_document.hpp"
 #include "frame/target.hpp"
@@ -42,7 +44,11 @@ struct Sdk {
   std::vector<Target> actionTargets;
   std::vector<Target> conditionTargets;
   std::vector<Target> expressionTargets;
+  // Built from "Properties"; it points into the document, so it is declared after it.
+  editor::PropertySheet propertySheet;
   IconSurface iconSurface;
+  // The action, condition and expression menus of the editor.
+  editor::EditorMenus menus;
 
   const std::vector<AceInfo>& Records(AceKind kind) const;
   std::vector<Target>& Targets(AceKind kind);

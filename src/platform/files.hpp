@@ -19,6 +19,8 @@ struct FileAttributesResult {
 };
 
 // Paths are UTF-8; both '/' and '\\' separate folders.
+// The path with every '\\' turned into '/'.
+std::string NativePath(const std::string& path);
 FileAttributesResult GetFileAttributes(const std::string& path);
 bool FileExists(const std::string& path);
 // The write-access test as Windows answers it: false for a file whose write bits are all clear,
@@ -26,8 +28,6 @@ bool FileExists(const std::string& path);
 bool IsWritable(const std::string& path);
 // Deletes a file; 0 on success, otherwise the Windows code (2 missing file, 3 missing folder).
 std::uint32_t DeleteFile(const std::string& path);
-// The path with '\\' turned into '/', as the POSIX calls need it.
-std::string NativePath(const std::string& path);
 // The whole file as raw bytes, or nothing when it cannot be opened or read.
 std::optional<std::string> ReadWholeFile(const std::string& path);
 

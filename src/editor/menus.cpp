@@ -1,0 +1,117 @@
+#include "editor/menus.hpp"
+
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "text/ascii_case.hpp"
+#include "text/utf.hpp"
+
+namespace fetchling::editor {
+namespace {
+
+using frame::JsonValue;
+using platform::MenuHandle;
+
+// An array whose element 0 is a string and element 1 an array.
+bool IsSubmenu(const JsonValue& element) {
+  return element.type == json_array && element[0].type == json_string &&
+         element[1].type == json_array;
+}
+
+void FillMenu(MenuHandle menu, const JsonValue& tree, std::int32_t base) {
+  for (unsigned i = 0; i < frame::Length(tree); ++i) {
+    const JsonValue& element = tree[static_cast<int>(i)];
+    if (element.type == json_string) {
+      if (text::EqualsIgnoringAsciiCase(frame::TextOf(element), "Separator")) {
+        platform::AppendMenuSeparator(menu);
+      }
+    } else if (IsSubmenu(element)) {
+      MenuHandle submenu = platform::CreatePopupMenu();
+      FillMenu(submenu, element, base);
+      if (!platform::AppendSubmenu(menu, submenu, text::Utf8ToUtf16(frame::TextOf(element[0])))) {
+        platform::DestroyMenu(submenu);
+      }
+    } else if (element.type == json_array) {
+      // Element 0 is read as a 32-bit integer; the sum wraps as the host's 32-bit one does.
+      const std::uint32_t identifier = static_cast<std::uint32_t>(base) +
+                                       static_cast<std::uint32_t>(frame::NumberOf(element[0]));
+      const bool greyed = frame::Length(element) >= 3 && frame::IsTrue(element[2]);
+      platform::AppendMenuCommand(menu, identifier, text::Utf8ToUtf16(frame::TextOf(element[1])),
+                                  greyed ? platform::kMenuGrayed : platform::kMenuEnabled);
+    }
+  }
+}
+
+void CopyItems(MenuHandle source, MenuHandle copy) {
+  const int count = platform::MenuItemCount(source);
+  for (int i = 0; i < count; ++i) {
+    const std::optional<platform::MenuItem> item =
+        platform::ReadMenuItem(source, i, kMenuCaptionBuffer);
+    if (!item) continue;
+    if (item->identifier == 0) {
+      platform::AppendMenuSeparator(copy);
+    } else if (item->submenu != nullptr) {
+      MenuHandle submenu = platform::CreatePopupMenu();
+      CopyItems(item->submenu, submenu);
+      if (!platform::AppendSubmenu(copy, submenu, item->caption)) platform::DestroyMenu(submenu);
+    } else {
+      platform::AppendMenuCommand(copy, item->identifier, item->caption, item->state);
+    }
+  }
+}
+
+constexpr int IndexOf(frame::AceKind kind) {
+  return kind == frame::AceKind::Action ? 0 : kind == frame::AceKind::Condition ? 1 : 2;
+}
+
+}  // namespace
+
+std::int32_t MenuBase(frame::AceKind kind) {
+  constexpr std::int32_t kBases[] = {25000, 26000, 27000};
+  return kBases[IndexOf(kind)];
+}
+
+EditorMenus::EditorMenus(const JsonValue& language) {
+  menus_[0] = BuildMenu(language["ActionMenu"], MenuBase(frame::AceKind::Action));
+  menus_[1] = BuildMenu(language["ConditionMenu"], MenuBase(frame::AceKind::Condition));
+  menus_[2] = BuildMenu(language["ExpressionMenu"], MenuBase(frame::AceKind::Expression));
+}
+
+EditorMenus::~EditorMenus() {
+  Destroy();
+}
+
+EditorMenus::EditorMenus(EditorMenus&& other) noexcept {
+  *this = std::move(other);
+}
+
+EditorMenus& EditorMenus::operator=(EditorMenus&& other) noexcept {
+  if (this != &other) {
+    Destroy();
+    for (int i = 0; i < 3; ++i) menus_[i] = std::exchange(other.menus_[i], nullptr);
+  }
+  return *this;
+}
+
+void EditorMenus::Destroy() {
+  for (MenuHandle& menu : menus_) platform::DestroyMenu(std::exchange(menu, nullptr));
+}
+
+MenuHandle EditorMenus::Of(frame::AceKind kind) const {
+  return menus_[IndexOf(kind)];
+}
+
+MenuHandle BuildMenu(const JsonValue& tree, std::int32_t base) {
+  MenuHandle menu = platform::CreatePopupMenu();
+  FillMenu(menu, tree, base);
+  return menu;
+}
+
+MenuHandle CopyMenu(MenuHandle source) {
+  MenuHandle copy = platform::CreatePopupMenu();
+  CopyItems(source, copy);
+  return copy;
+}
+
+}  // namespace fetchling::editor

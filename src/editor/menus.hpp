@@ -1,0 +1,45 @@
+// The editor's popup menus of actions, conditions and expressions (Part 5.1): built once from the
+// definition document, and copied for the host each time it asks.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "frame/ace_kind.hpp"
+#include "frame/json_document.hpp"
+#include "platform/popup_menu.hpp"
+
+namespace fetchling::editor {
+
+// Command identifiers are the kind's base plus the entry number.
+std::int32_t MenuBase(frame::AceKind kind);
+
+// Captions copied for the host are read into a buffer of this many characters.
+constexpr std::size_t kMenuCaptionBuffer = 80;
+
+// The three menus of the definition; they live as long as the record that holds them.
+class EditorMenus {
+ public:
+  EditorMenus() = default;
+  // From "ActionMenu", "ConditionMenu" and "ExpressionMenu" of the language object.
+  explicit EditorMenus(const frame::JsonValue& language);
+  ~EditorMenus();
+  EditorMenus(EditorMenus&& other) noexcept;
+  EditorMenus& operator=(EditorMenus&& other) noexcept;
+  EditorMenus(const EditorMenus&) = delete;
+  EditorMenus& operator=(const EditorMenus&) = delete;
+
+  platform::MenuHandle Of(frame::AceKind kind) const;
+
+ private:
+  void Destroy();
+
+  platform::MenuHandle menus_[3] = {nullptr, nullptr, nullptr};
+};
+
+// A menu built from a menu tree of the document (format in Part 5.1).
+platform::MenuHandle BuildMenu(const frame::JsonValue& tree, std::int32_t base);
+// A new popup menu holding a copy of `source`, item by item; the caller owns it.
+platform::MenuHandle CopyMenu(platform::MenuHandle source);
+
+}  // namespace fetchling::editor
