@@ -171,7 +171,7 @@ constexpr std::uint32_t ClassCode(const char (&code)[5]) {
          std::uint32_t(std::uint8_t(code[2])) << 8 | std::uint32_t(std::uint8_t(code[3]));
 }
 
-// Property type codes of the host (the "Type" names of the definition document, Part 5.2).
+// Property type codes of the host (the "Type" names of the definition document).
 namespace property_type {
 constexpr std::uint32_t kText = 1;
 constexpr std::uint32_t kFolderEnd = 3;

@@ -1,4 +1,4 @@
-// The texts of actions, conditions and expressions that the editor shows (Part 5.1), read from
+// The texts of actions, conditions and expressions that the editor shows, read from
 // the current language each time they are asked for. A missing entry, parameter or text, or one
 // that is not a string, gives the empty text.
 #pragma once

@@ -1,4 +1,4 @@
-// The extra files of a Flash build (Part 5.3, PrepareFlexBuild).
+// The extra files of a Flash build (PrepareFlexBuild).
 #pragma once
 
 #include <string>

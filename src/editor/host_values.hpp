@@ -1,4 +1,4 @@
-// The values the host hands to SetPropValue, read by their class code (Part 5.2).
+// The values the host hands to SetPropValue, read by their class code.
 #pragma once
 
 #include <optional>

@@ -1,4 +1,4 @@
-// The editor's menus of actions, conditions and expressions and their texts (Part 5.1). Every
+// The editor's menus of actions, conditions and expressions and their texts. Every
 // entry point but the three conversions from menu commands first asks whether the host is
 // compatible, and otherwise answers null or does nothing.
 #include <string>

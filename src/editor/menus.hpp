@@ -1,4 +1,4 @@
-// The editor's popup menus of actions, conditions and expressions (Part 5.1): built once from the
+// The editor's popup menus of actions, conditions and expressions: built once from the
 // definition document, and copied for the host each time it asks.
 #pragma once
 
@@ -37,7 +37,7 @@ class EditorMenus {
   platform::MenuHandle menus_[3] = {nullptr, nullptr, nullptr};
 };
 
-// A menu built from a menu tree of the document (format in Part 5.1).
+// A menu built from a menu tree of the document.
 platform::MenuHandle BuildMenu(const frame::JsonValue& tree, std::int32_t base);
 // A new popup menu holding a copy of `source`, item by item; the caller owns it.
 platform::MenuHandle CopyMenu(platform::MenuHandle source);

@@ -1,4 +1,4 @@
-// The editor object's entry points (Part 5.3): creation and loading, display, size and icon,
+// The editor object's entry points: creation and loading, display, size and icon,
 // information, help file, dependencies, the Flash build, and the fixed answers.
 #include <string>
 

@@ -1,4 +1,4 @@
-// What the editor is told about the object (Part 5.3): its name, author, notice, comment, web
+// What the editor is told about the object: its name, author, notice, comment, web
 // address, help file and dependencies, all from the definition document.
 #pragma once
 

@@ -1,4 +1,4 @@
-// The property values the plug-in hands to the host (Part 5.2): Prop_UInt ("DWRD") and Prop_WStr
+// The property values the plug-in hands to the host: Prop_UInt ("DWRD") and Prop_WStr
 // ("STRW"). The host owns each value it is given and ends it through `Release` or `Destroy`.
 // Their virtual operations keep the host's slot order (fusion::Prop).
 #pragma once

@@ -1,5 +1,5 @@
-// The property area of the editor data block (Part 5.4) as the property sheet fills and changes
-// it (Part 5.2): check bits, then the stored values of the entries that keep one.
+// The property area of the editor data block as the property sheet fills and changes
+// it: check bits, then the stored values of the entries that keep one.
 #pragma once
 
 #include <cstddef>
@@ -36,8 +36,8 @@ std::optional<StoredSpan> FindStoredValue(const PropertySheet& sheet,
 void StorePropertyValue(const PropertySheet& sheet, fusion::HostEditor* hostEditor,
                         fusion::EditData* editData, unsigned index, std::string_view bytes);
 
-// A new value for the host holding entry `index`'s value, or null (with a box where Part 5.2
-// says so).
+// A new value for the host holding entry `index`'s value, or null (after a box, for a
+// type it cannot hand out).
 fusion::Prop* MakePropertyValue(const PropertySheet& sheet, const fusion::EditData* editData,
                                 unsigned index);
 

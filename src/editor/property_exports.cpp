@@ -1,4 +1,4 @@
-// The property sheet's entry points (Part 5.2). A property number is a record identifier; it
+// The property sheet's entry points. A property number is a record identifier; it
 // reaches its entry of "Properties" through the records (editor/property_sheet.hpp).
 #include <optional>
 

@@ -1,4 +1,4 @@
-// The property sheet (Part 5.2): the host's property records built from "Properties" of the
+// The property sheet: the host's property records built from "Properties" of the
 // definition document, and what each entry keeps in the editor data block.
 //
 // Property numbers are record identifiers, 0x80000 plus the record's position. An entry that gets
@@ -18,7 +18,7 @@
 
 namespace fetchling::editor {
 
-// What an entry keeps among the stored values of the property area (Part 5.4).
+// What an entry keeps among the stored values of the property area.
 enum class StoredValue {
   None,     // nothing: its state, if any, is its check bit
   Text,     // "Editbox String": UTF-8 text and one zero byte

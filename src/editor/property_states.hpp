@@ -1,4 +1,4 @@
-// The check states stored in an instance's editor data block (Part 5.4).
+// The check states stored in an instance's editor data block.
 #pragma once
 
 #include "fusion/host_formats.hpp"

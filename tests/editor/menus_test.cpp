@@ -1,4 +1,4 @@
-// Part 5.1: the menus handed to the host, the conversions from menu commands, and the texts.
+// The menus handed to the host, the conversions from menu commands, and the texts.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,4 +1,4 @@
-// Part 5.3: the editor object's entry points.
+// The editor object's entry points.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-// Part 5.2: the values the plug-in hands out, Prop_UInt and Prop_WStr, through their virtual
+// The values the plug-in hands out, Prop_UInt and Prop_WStr, through their virtual
 // operations in the host's slot order.
 #include <gtest/gtest.h>
 

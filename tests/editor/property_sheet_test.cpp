@@ -1,4 +1,4 @@
-// Part 5.2 and the mends of issue 5: the property records, the area built with the defaults,
+// The property records, the area built with the defaults,
 // values and check states read and written, and the editor data block resized by the host.
 #include <gtest/gtest.h>
 
