@@ -16,8 +16,11 @@ packages=(
   openssl curl # certificates made at test time; the reference client
 )
 
-# Reference server for the benchmarks; nginx joins here with them.
+# The benchmarks' reference server and the tool that measures peak memory, only when asked.
 bench_packages=()
+if [[ -n "${FETCHLING_WITH_BENCH:-}" ]]; then
+  bench_packages=(nginx-light time)
+fi
 
 installed() {
   [[ "$(dpkg-query -W -f='${db:Status-Abbrev}' "$1" 2>/dev/null)" == ii* ]]
