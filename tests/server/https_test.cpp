@@ -1,0 +1,66 @@
+// The loopback server over HTTPS: trusted through SSL_CERT_FILE, refused without it.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+
+#include "server/loopback_server.hpp"
+#include "server/test_client.hpp"
+
+namespace fetchling::testing {
+namespace {
+
+using namespace std::chrono_literals;
+using web::http::methods;
+
+TEST(Https, TrustedThroughTheTestCa) {
+  const ScopedCaTrust trust;
+  LoopbackServer server(LoopbackServer::Scheme::Https);
+  server.Route("/until-close", [](const ReceivedRequest&) {
+    Reply reply;
+    reply.body = DeterministicBytes(4, 0, 100000);
+    reply.framing = Reply::Framing::CloseDelimited;
+    return reply;
+  });
+  EXPECT_EQ(server.Url("/x"), "https://127.0.0.1:" + std::to_string(server.Port()) + "/x");
+  auto client = MakeClient(server.Url());
+
+  const ReceivedRequest echoed =
+      ParseEcho(BodyOf(client.request(methods::PUT, "/echo", "sealed").get()));
+  EXPECT_EQ(echoed.method, "PUT");
+  EXPECT_EQ(echoed.body, "sealed");
+  EXPECT_TRUE(BodyOf(client.request(methods::GET, "/bytes?n=3000000&seed=2").get()) ==
+              DeterministicBytes(2, 0, 3000000));
+  // The end of a close-delimited body over TLS is a close_notify, which the client accepts.
+  EXPECT_TRUE(BodyOf(client.request(methods::GET, "/until-close").get()) ==
+              DeterministicBytes(4, 0, 100000));
+  EXPECT_EQ(server.Received().size(), 3u);
+}
+
+TEST(Https, RefusedWithoutTheTestCa) {
+  std::optional<std::string> saved;
+  if (const char* value = std::getenv("SSL_CERT_FILE")) saved = value;
+  unsetenv("SSL_CERT_FILE");  // the system's trust store, which has never heard of the test CA
+  LoopbackServer server(LoopbackServer::Scheme::Https);
+  auto client = MakeClient(server.Url());
+  EXPECT_THROW(client.request(methods::GET, "/echo").get(), web::http::http_exception);
+  EXPECT_TRUE(server.Received().empty());
+  EXPECT_TRUE(server.WaitForOpenConnections(0, 5s));
+  if (saved) setenv("SSL_CERT_FILE", saved->c_str(), 1);
+}
+
+TEST(Https, CertificateFilesExist) {
+  const TestCertificateFiles& files = TestCertificates();
+  EXPECT_EQ(TestCaFile(), files.caFile);
+  for (const std::string& path : {files.caFile, files.certificateFile, files.privateKeyFile}) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(file, nullptr) << path;
+    char start[11] = {};
+    EXPECT_EQ(std::fread(start, 1, 10, file), 10u);
+    EXPECT_STREQ(start, "-----BEGIN");
+    std::fclose(file);
+  }
+}
+
+}  // namespace
+}  // namespace fetchling::testing
