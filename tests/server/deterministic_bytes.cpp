@@ -32,10 +32,11 @@ void FillDeterministicBytes(std::uint64_t seed, std::uint64_t offset, char* out,
     count -= head;
   }
   for (; count >= 8; count -= 8, out += 8) {
-    unsigned char bytes[8];
-    const std::uint64_t word = Word(seed, index++);
-    for (int i = 0; i < 8; ++i) bytes[i] = static_cast<unsigned char>(word >> (8 * i));
-    std::memcpy(out, bytes, 8);
+    std::uint64_t word = Word(seed, index++);
+#if __BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__
+    word = __builtin_bswap64(word);
+#endif
+    std::memcpy(out, &word, 8);
   }
   if (count != 0) CopyWordBytes(Word(seed, index), 0, out, count);
 }

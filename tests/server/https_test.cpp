@@ -1,6 +1,9 @@
 // The loopback server over HTTPS: trusted through SSL_CERT_FILE, refused without it.
 #include <gtest/gtest.h>
 
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <chrono>
 #include <cstdlib>
 #include <optional>
 
@@ -35,6 +38,29 @@ TEST(Https, TrustedThroughTheTestCa) {
   EXPECT_TRUE(BodyOf(client.request(methods::GET, "/until-close").get()) ==
               DeterministicBytes(4, 0, 100000));
   EXPECT_EQ(server.Received().size(), 3u);
+}
+
+TEST(Https, StopsPromptlyWithAHeldRequestAndAHandshakeNeverMade) {
+  const ScopedCaTrust trust;
+  auto server = std::make_unique<LoopbackServer>(LoopbackServer::Scheme::Https);
+  server->Route("/hold", [](const ReceivedRequest&) {
+    Reply reply;
+    reply.hold = true;
+    return reply;
+  });
+  auto client = MakeClient(server->Url());
+  auto held = client.request(methods::GET, "/hold");
+  boost::asio::io_context io;
+  boost::asio::ip::tcp::socket silent(io);  // connects, never says hello
+  silent.connect({boost::asio::ip::address_v4::loopback(), server->Port()});
+  ASSERT_TRUE(server->WaitForRequests(1, 5s));
+  ASSERT_TRUE(server->WaitForOpenConnections(2, 5s));
+  ASSERT_EQ(server->OpenConnections(), 2u);
+
+  const auto started = std::chrono::steady_clock::now();
+  server.reset();
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 1s);
+  EXPECT_THROW(held.get(), web::http::http_exception);
 }
 
 TEST(Https, RefusedWithoutTheTestCa) {

@@ -7,6 +7,9 @@
 #include <boost/asio/read.hpp>
 #include <boost/asio/read_until.hpp>
 #include <boost/asio/write.hpp>
+#include <chrono>
+#include <memory>
+#include <vector>
 
 #include "server/loopback_server.hpp"
 #include "server/reply_plan.hpp"
@@ -137,6 +140,33 @@ TEST(Wire, ResetAfterSomeBodyBytes) {
   EXPECT_EQ(ending, net::error::connection_reset);
   // What came before the reset may or may not have been delivered, never the rest.
   EXPECT_EQ(read.find("zzzzz"), std::string::npos);
+}
+
+TEST(Wire, StopsPromptlyWithConnectionsHeldStalledAndIdle) {
+  auto server = std::make_unique<LoopbackServer>();
+  server->Route("/hold", [](const ReceivedRequest&) {
+    Reply reply;
+    reply.hold = true;
+    return reply;
+  });
+  std::vector<std::unique_ptr<RawClient>> clients;
+  for (int i = 0; i < 12; ++i) {
+    clients.push_back(std::make_unique<RawClient>(*server));
+    if (i % 3 == 0) clients.back()->Send("GET /hold HTTP/1.1\r\nHost: x\r\n\r\n");
+    if (i % 3 == 1) clients.back()->Send("GET /bytes?n=1000000000000 HTTP/1.1\r\nHost: x\r\n\r\n");
+  }
+  ASSERT_TRUE(server->WaitForRequests(8, std::chrono::seconds(5)));
+  ASSERT_EQ(server->OpenConnections(), 12u);
+
+  const auto started = std::chrono::steady_clock::now();
+  server.reset();
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
+  for (auto& client : clients) {
+    boost::system::error_code ending;
+    client->ReadAll(ending);
+    EXPECT_TRUE(ending == net::error::eof || ending == net::error::connection_reset)
+        << ending.message();
+  }
 }
 
 TEST(Wire, PlansHeadsAndEnds) {
