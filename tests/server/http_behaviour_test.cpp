@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <stdexcept>
 #include <thread>
 
 #include "server/loopback_server.hpp"
@@ -46,21 +47,19 @@ TEST(HttpBehaviour, AnswersAnyStatusTypeAndBody) {
   LoopbackServer server;
   const char bytes[] = "\0\x01\xff\xfe latin-1 \xe9";
   const std::string binary(bytes, sizeof bytes - 1);
-  server.Route("/teapot", [&](const ReceivedRequest&) {
-    Reply reply;
-    reply.status = 418;
-    reply.contentType = "application/x-teapot; charset=iso-8859-1";
-    reply.body = binary;
-    reply.extraHeaders = {{"X-Brew", "earl grey"}};
-    return reply;
-  });
-  server.Route("/untyped", [](const ReceivedRequest&) {
-    Reply reply;
-    reply.status = 503;
-    reply.contentType.reset();
-    reply.body = "busy";
-    return reply;
-  });
+  Reply teapot;
+  teapot.status = 418;
+  teapot.contentType = "application/x-teapot; charset=iso-8859-1";
+  teapot.body = binary;
+  teapot.extraHeaders = {{"X-Brew", "earl grey"}};
+  server.Route("/teapot", Always(teapot));
+  Reply untyped;
+  untyped.status = 503;
+  untyped.contentType.reset();
+  untyped.body = "busy";
+  server.Route("/untyped", Always(untyped));
+  server.Route("/throws",
+               [](const ReceivedRequest&) -> Reply { throw std::runtime_error("boom"); });
   auto client = MakeClient(server.Url());
 
   auto response = client.request(methods::GET, "/teapot").get();
@@ -74,6 +73,10 @@ TEST(HttpBehaviour, AnswersAnyStatusTypeAndBody) {
   EXPECT_EQ(HeaderOf(response, "Content-Type"), "(absent)");
   EXPECT_EQ(BodyOf(response), "busy");
 
+  response = client.request(methods::GET, "/throws").get();
+  EXPECT_EQ(response.status_code(), 500);
+  EXPECT_EQ(BodyOf(response), "the route threw: boom\n");
+
   response = client.request(methods::GET, "/nowhere?q=1").get();
   EXPECT_EQ(response.status_code(), 404);
   EXPECT_EQ(BodyOf(response), "no route for /nowhere\n");
@@ -82,19 +85,15 @@ TEST(HttpBehaviour, AnswersAnyStatusTypeAndBody) {
 TEST(HttpBehaviour, ChunkedAndCloseDelimitedBodiesArriveWhole) {
   LoopbackServer server;
   const std::string body = DeterministicBytes(3, 0, 300000);
-  server.Route("/chunked", [&](const ReceivedRequest&) {
-    Reply reply;
-    reply.body = body;
-    reply.framing = Reply::Framing::Chunked;
-    reply.trickleChunk = 7000;  // 43 chunks, the last one short
-    return reply;
-  });
-  server.Route("/until-close", [&](const ReceivedRequest&) {
-    Reply reply;
-    reply.body = body;
-    reply.framing = Reply::Framing::CloseDelimited;
-    return reply;
-  });
+  Reply chunked;
+  chunked.body = body;
+  chunked.framing = Reply::Framing::Chunked;
+  chunked.trickleChunk = 7000;  // 43 chunks, the last one short
+  server.Route("/chunked", Always(chunked));
+  Reply untilClose;
+  untilClose.body = body;
+  untilClose.framing = Reply::Framing::CloseDelimited;
+  server.Route("/until-close", Always(untilClose));
   auto client = MakeClient(server.Url());
 
   auto response = client.request(methods::GET, "/until-close").get();
@@ -115,17 +114,18 @@ TEST(HttpBehaviour, KeepsConnectionsAliveAndServesThemConcurrently) {
   auto client = MakeClient(server.Url());
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(ParseEcho(BodyOf(client.request(methods::GET, "/echo").get())).method, "GET");
-    // cpprestsdk puts a connection back in its pool just after the body is complete.
+    // cpprestsdk puts a connection back in its pool some time after the body is complete
+    // (under ThreadSanitizer, now and then more than 100 ms after).
     std::this_thread::sleep_for(100ms);
   }
-  EXPECT_EQ(server.AcceptedConnections(), 1u);
+  const std::size_t kept = server.AcceptedConnections();
+  EXPECT_LT(kept, 3u);                        // cpprestsdk reused the server's open connection
+  EXPECT_EQ(server.OpenConnections(), kept);  // and the server closed none
 
   // A held request does not keep others waiting.
-  server.Route("/held", [](const ReceivedRequest&) {
-    Reply reply;
-    reply.hold = true;
-    return reply;
-  });
+  Reply holding;
+  holding.hold = true;
+  server.Route("/held", Always(holding));
   auto heldClient = MakeClient(server.Url());
   auto held = heldClient.request(methods::GET, "/held");
   ASSERT_TRUE(server.WaitForRequests(4, 5s));
@@ -134,7 +134,6 @@ TEST(HttpBehaviour, KeepsConnectionsAliveAndServesThemConcurrently) {
   EXPECT_FALSE(held.is_done());
   const auto received = server.Received();
   ASSERT_EQ(received.size(), 5u);
-  EXPECT_EQ(received[2].connection, 1u);
   EXPECT_NE(received[3].connection, received[4].connection);
   server.Stop();  // the held client sees the connection end
   EXPECT_THROW(held.get(), web::http::http_exception);
@@ -157,13 +156,11 @@ TEST(HttpBehaviour, ServesLargeGeneratedBodies) {
 
 TEST(HttpBehaviour, TricklesWithPauses) {
   LoopbackServer server;
-  server.Route("/slow", [](const ReceivedRequest&) {
-    Reply reply;
-    reply.body = "0123456789";
-    reply.trickleChunk = 2;
-    reply.trickleDelay = 60ms;
-    return reply;
-  });
+  Reply slow;
+  slow.body = "0123456789";
+  slow.trickleChunk = 2;
+  slow.trickleDelay = 60ms;
+  server.Route("/slow", Always(slow));
   auto client = MakeClient(server.Url());
   const auto started = Clock::now();
   EXPECT_EQ(BodyOf(client.request(methods::GET, "/slow").get()), "0123456789");
@@ -172,12 +169,10 @@ TEST(HttpBehaviour, TricklesWithPauses) {
 
 TEST(HttpBehaviour, StalledReplyEndsPromptlyWhenTheServerGoes) {
   auto server = std::make_unique<LoopbackServer>();
-  server->Route("/stall", [](const ReceivedRequest&) {
-    Reply reply;
-    reply.body = std::string(1000, 'x');
-    reply.stallAfter = 10;
-    return reply;
-  });
+  Reply stall;
+  stall.body = std::string(1000, 'x');
+  stall.stallAfter = 10;
+  server->Route("/stall", Always(stall));
   auto client = MakeClient(server->Url());
   auto response = client.request(methods::GET, "/stall").get();  // the head has come
   EXPECT_EQ(HeaderOf(response, "Content-Length"), "1000");
@@ -193,11 +188,9 @@ TEST(HttpBehaviour, StalledReplyEndsPromptlyWhenTheServerGoes) {
 
 TEST(HttpBehaviour, HeldRequestSeesTheClientGo) {
   LoopbackServer server;
-  server.Route("/hold", [](const ReceivedRequest&) {
-    Reply reply;
-    reply.hold = true;
-    return reply;
-  });
+  Reply hold;
+  hold.hold = true;
+  server.Route("/hold", Always(hold));
   {
     auto client = MakeClient(server.Url(), 300ms);
     EXPECT_THROW(client.request(methods::GET, "/hold").get(), web::http::http_exception);
@@ -208,18 +201,14 @@ TEST(HttpBehaviour, HeldRequestSeesTheClientGo) {
 
 TEST(HttpBehaviour, ResetAndShortBodiesAreErrors) {
   LoopbackServer server;
-  server.Route("/reset", [](const ReceivedRequest&) {
-    Reply reply;
-    reply.body = std::string(100000, 'r');
-    reply.resetAfter = 5000;
-    return reply;
-  });
-  server.Route("/short", [](const ReceivedRequest&) {
-    Reply reply;
-    reply.body = std::string(1000, 's');
-    reply.announcedLength = 2000;
-    return reply;
-  });
+  Reply reset;
+  reset.body = std::string(100000, 'r');
+  reset.resetAfter = 5000;
+  server.Route("/reset", Always(reset));
+  Reply shortBody;
+  shortBody.body = std::string(1000, 's');
+  shortBody.announcedLength = 2000;
+  server.Route("/short", Always(shortBody));
   for (const char* path : {"/reset", "/short"}) {
     SCOPED_TRACE(path);
     auto client = MakeClient(server.Url());

@@ -19,12 +19,10 @@ using web::http::methods;
 TEST(Https, TrustedThroughTheTestCa) {
   const ScopedCaTrust trust;
   LoopbackServer server(LoopbackServer::Scheme::Https);
-  server.Route("/until-close", [](const ReceivedRequest&) {
-    Reply reply;
-    reply.body = DeterministicBytes(4, 0, 100000);
-    reply.framing = Reply::Framing::CloseDelimited;
-    return reply;
-  });
+  Reply untilClose;
+  untilClose.body = DeterministicBytes(4, 0, 100000);
+  untilClose.framing = Reply::Framing::CloseDelimited;
+  server.Route("/until-close", Always(untilClose));
   EXPECT_EQ(server.Url("/x"), "https://127.0.0.1:" + std::to_string(server.Port()) + "/x");
   auto client = MakeClient(server.Url());
 
@@ -43,11 +41,9 @@ TEST(Https, TrustedThroughTheTestCa) {
 TEST(Https, StopsPromptlyWithAHeldRequestAndAHandshakeNeverMade) {
   const ScopedCaTrust trust;
   auto server = std::make_unique<LoopbackServer>(LoopbackServer::Scheme::Https);
-  server->Route("/hold", [](const ReceivedRequest&) {
-    Reply reply;
-    reply.hold = true;
-    return reply;
-  });
+  Reply hold;
+  hold.hold = true;
+  server->Route("/hold", Always(hold));
   auto client = MakeClient(server->Url());
   auto held = client.request(methods::GET, "/hold");
   boost::asio::io_context io;

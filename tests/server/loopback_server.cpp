@@ -52,6 +52,10 @@ Reply Bytes(const ReceivedRequest& request) {
 
 }  // namespace
 
+Responder Always(Reply reply) {
+  return [reply = std::move(reply)](const ReceivedRequest&) { return reply; };
+}
+
 class LoopbackServer::Impl {
  public:
   Impl(Scheme scheme, std::uint16_t port)

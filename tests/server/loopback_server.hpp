@@ -73,6 +73,9 @@ struct Reply {
 // Makes the reply to one request; runs on an I/O thread.
 using Responder = std::function<Reply(const ReceivedRequest&)>;
 
+// A responder that answers every request with `reply`.
+Responder Always(Reply reply);
+
 class LoopbackServer {
  public:
   enum class Scheme { Http, Https };

@@ -19,7 +19,9 @@
 // their OpenSSL state is freed and nothing of theirs is hidden. The suppressions name OpenSSL
 // functions below libcrypto's allocator, which has no frame pointers: malloc stacks are unwound
 // the slow way (about three times slower here) so that they reach them. Symbolizing them for the
-// match leaks the demangler's buffers.
+// match leaks the demangler's buffers. Also, now and then (about one run in seven of the stalled
+// reply's test), cpprestsdk leaks the tasks it makes in http_msg_base::_complete when a body
+// ends in an error.
 
 #define FETCHLING_SANITIZER_HOOK extern "C" __attribute__((visibility("default"), used))
 
@@ -39,5 +41,6 @@ FETCHLING_SANITIZER_HOOK const char* __lsan_default_suppressions() {
   return "leak:ERR_clear_error\n"
          "leak:RAND_get0_private\n"
          "leak:RAND_get0_public\n"
-         "leak:__cxa_demangle\n";
+         "leak:__cxa_demangle\n"
+         "leak:web::http::details::http_msg_base::_complete\n";
 }

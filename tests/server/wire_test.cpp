@@ -62,14 +62,12 @@ class RawClient {
 
 TEST(Wire, ChunkedReplyIsFramedExactly) {
   LoopbackServer server;
-  server.Route("/chunks", [](const ReceivedRequest&) {
-    Reply reply;
-    reply.body = "hello world";
-    reply.framing = Reply::Framing::Chunked;
-    reply.trickleChunk = 5;
-    reply.extraHeaders = {{"X-One", "1"}};
-    return reply;
-  });
+  Reply chunks;
+  chunks.body = "hello world";
+  chunks.framing = Reply::Framing::Chunked;
+  chunks.trickleChunk = 5;
+  chunks.extraHeaders = {{"X-One", "1"}};
+  server.Route("/chunks", Always(chunks));
   RawClient client(server);
   client.Send("GET /chunks HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
   boost::system::error_code ending;
@@ -127,12 +125,10 @@ TEST(Wire, ContinuesAndDecodesAChunkedUpload) {
 
 TEST(Wire, ResetAfterSomeBodyBytes) {
   LoopbackServer server;
-  server.Route("/reset", [](const ReceivedRequest&) {
-    Reply reply;
-    reply.body = std::string(10, 'z');
-    reply.resetAfter = 4;
-    return reply;
-  });
+  Reply reset;
+  reset.body = std::string(10, 'z');
+  reset.resetAfter = 4;
+  server.Route("/reset", Always(reset));
   RawClient client(server);
   client.Send("GET /reset HTTP/1.1\r\nHost: x\r\n\r\n");
   boost::system::error_code ending;
@@ -144,11 +140,9 @@ TEST(Wire, ResetAfterSomeBodyBytes) {
 
 TEST(Wire, StopsPromptlyWithConnectionsHeldStalledAndIdle) {
   auto server = std::make_unique<LoopbackServer>();
-  server->Route("/hold", [](const ReceivedRequest&) {
-    Reply reply;
-    reply.hold = true;
-    return reply;
-  });
+  Reply hold;
+  hold.hold = true;
+  server->Route("/hold", Always(hold));
   std::vector<std::unique_ptr<RawClient>> clients;
   for (int i = 0; i < 12; ++i) {
     clients.push_back(std::make_unique<RawClient>(*server));
