@@ -67,6 +67,16 @@ web::http::http_request BuildRequest(QueryRecord& query) {
   return request;
 }
 
+// The library's defaults, except that a download to a file moves its body in larger blocks: each
+// block costs a hand-over between the library's threads, and with 64 KiB blocks a fast download
+// spends more time handing over than writing. Progress is still reported after every block.
+web::http::client::http_client_config ClientConfig(const QueryRecord& query) {
+  constexpr std::size_t kDownloadBlock = 256 * 1024;
+  web::http::client::http_client_config config;
+  if (query.isFileDownload) config.set_chunksize(kDownloadBlock);
+  return config;
+}
+
 }  // namespace
 
 void RunObject::RunQueryDeprecated(const char16_t* method, const char16_t* address) {
@@ -134,8 +144,8 @@ void RunObject::StartQuery(std::unique_ptr<QueryRecord> query) {
   web::http::http_request request;
   try {
     // A client of its own per query; the library keeps what the running request needs.
-    client =
-        std::make_unique<web::http::client::http_client>(web::uri(query::ToLibrary(query->url)));
+    client = std::make_unique<web::http::client::http_client>(
+        web::uri(query::ToLibrary(query->url)), ClientConfig(*query));
     request = BuildRequest(*query);
   } catch (const std::exception&) {
     ReportError(kBadAddress, kRunningAQuery);
