@@ -125,11 +125,14 @@ build_and_test() {
 }
 
 asan_env=(
-  ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1"
+  # Allocations are unwound the slow way so that the leak suppressions can see frames inside
+  # OpenSSL and cpprestsdk, which are built without frame pointers.
+  ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1:fast_unwind_on_malloc=0"
+  LSAN_OPTIONS="suppressions=$repo/tests/lsan.supp"
   UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$repo/tests/ubsan.supp"
 )
 tsan_env=(
-  TSAN_OPTIONS="suppressions=$repo/tests/tsan.supp halt_on_error=1 second_deadlock_stack=1"
+  TSAN_OPTIONS="suppressions=$repo/tests/tsan.supp halt_on_error=1 second_deadlock_stack=1 ignore_noninstrumented_modules=1"
 )
 
 started=$SECONDS
@@ -140,7 +143,7 @@ build_and_test normal -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFETCHLING_SANITIZE=
 if ((!quick)); then
   export "${asan_env[@]}"
   build_and_test asan -DCMAKE_BUILD_TYPE=Debug -DFETCHLING_SANITIZE=address,undefined
-  unset ASAN_OPTIONS UBSAN_OPTIONS
+  unset ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS
   export "${tsan_env[@]}"
   build_and_test tsan -DCMAKE_BUILD_TYPE=Debug -DFETCHLING_SANITIZE=thread
   unset TSAN_OPTIONS
