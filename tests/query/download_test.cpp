@@ -1,0 +1,174 @@
+// Downloads to a file: the body goes into the file whole and exact, replacing what was there; a
+// download that did not arrive whole, or could not be written, is an error and no completion.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "query/query_game.hpp"
+#include "server/loopback_server.hpp"
+#include "support/own_plugin.hpp"
+#include "support/temp_folder.hpp"
+
+namespace {
+
+using fetchling::testing::LoopbackServer;
+using fetchling::testing::ReceivedRequest;
+using fetchling::testing::Reply;
+using fetchling_test::ErrorEvent;
+using fetchling_test::QueryGame;
+
+constexpr char16_t kRunning[] = u"Running a query";
+
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// How many of this process's open files are `path`.
+int OpenHandles(const std::filesystem::path& path) {
+  int count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code error;
+    if (std::filesystem::read_symlink(entry.path(), error) == path) ++count;
+  }
+  return count;
+}
+
+Reply Body(std::string body) {
+  Reply reply;
+  reply.contentType = "application/octet-stream";
+  reply.body = std::move(body);
+  return reply;
+}
+
+TEST(Download, SeveralMebibytesArriveExactly) {
+  constexpr std::uint64_t kSize = 5 * 1024 * 1024 + 123;
+  fetchling_test::TempFolder folder;
+  const std::filesystem::path path = folder.Path() / "big.bin";
+  LoopbackServer server;
+  QueryGame game;
+  EXPECT_FALSE(game.Condition(fetchling_test::kLastQueryHadFileDownload));
+  game.DownloadTo(path.string());
+  game.Run(u"GET", server.Url("/bytes?n=" + std::to_string(kSize) + "&seed=7"), u"big");
+  ASSERT_TRUE(game.RunUntilNoQueryRuns());
+  EXPECT_TRUE(game.errors.empty());
+  EXPECT_EQ(game.completed, (std::vector<std::u16string>{u"big"}));
+  EXPECT_TRUE(ReadFile(path) == fetchling::testing::DeterministicBytes(7, 0, kSize))
+      << "the file differs from what was sent";
+  EXPECT_TRUE(game.Condition(fetchling_test::kLastQueryHadFileDownload));
+  EXPECT_EQ(game.Text(fetchling_test::kResponseDownloadToPath),
+            fetchling_test::Wide(path.string()));
+  EXPECT_EQ(game.Integer(fetchling_test::kResponseSizeInBytes), std::int32_t(kSize));
+  EXPECT_EQ(game.Text(fetchling_test::kResponseContent), u"<error>");
+  ASSERT_TRUE(game.RunUntilNoQueryRuns());
+  ASSERT_EQ(game.errors.size(), 1u);
+  EXPECT_EQ(
+      game.errors[0],
+      (ErrorEvent{u"The response was downloaded to a file, and so cannot be accessed as text.",
+                  u"Reading last response body as text"}));
+}
+
+TEST(Download, ReplacesALongerFileAndAnEmptyBodyLeavesAnEmptyFile) {
+  for (const std::string& body : {std::string("new body"), std::string()}) {
+    SCOPED_TRACE(body.empty() ? "empty body" : "short body");
+    fetchling_test::TempFolder folder;
+    const std::filesystem::path path = folder.Path() / "existing.bin";
+    std::ofstream(path, std::ios::binary) << std::string(300, 'o');
+    LoopbackServer server;
+    server.Route("/file", [body](const ReceivedRequest&) { return Body(body); });
+    QueryGame game;
+    game.DownloadTo(path.string());
+    game.Run(u"GET", server.Url("/file"), u"file");
+    ASSERT_TRUE(game.RunUntilNoQueryRuns());
+    EXPECT_TRUE(game.errors.empty());
+    EXPECT_EQ(game.completed.size(), 1u);
+    EXPECT_EQ(ReadFile(path), body);
+  }
+}
+
+TEST(Download, FileThatCannotBeWrittenIsAnErrorAndNoCompletion) {
+  fetchling_test::TempFolder folder;
+  const std::filesystem::path path = folder.Path() / "missing-folder" / "file.bin";
+  LoopbackServer server;
+  server.Route("/file", [](const ReceivedRequest&) { return Body("contents"); });
+  QueryGame game;
+  game.DownloadTo(path.string());
+  game.Run(u"GET", server.Url("/file"), u"nowhere");
+  ASSERT_TRUE(game.RunUntilNoQueryRuns());
+  EXPECT_EQ(game.errors,
+            (std::vector<ErrorEvent>{{u"Couldn't write the download to the file \"" +
+                                          fetchling_test::Wide(path.string()) +
+                                          u"\": The system cannot find the path specified.\r\n",
+                                      kRunning}}));
+  EXPECT_TRUE(game.completed.empty());
+  EXPECT_FALSE(std::filesystem::exists(path));
+  EXPECT_EQ(game.Text(fetchling_test::kQueryName), u"nowhere");
+}
+
+TEST(Download, BodyThatBreaksOffIsAnErrorAndItsPartStays) {
+  const auto shortBody = [] {
+    Reply reply = Body(std::string(200000, 's'));
+    reply.announcedLength = 400000;
+    return reply;
+  };
+  const auto reset = [] {
+    Reply reply = Body(std::string(400000, 'r'));
+    reply.resetAfter = 196608;
+    return reply;
+  };
+  const struct {
+    const char* what;
+    Reply reply;
+  } cases[] = {{"fewer bytes than announced", shortBody()}, {"a reset mid-body", reset()}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fetchling_test::TempFolder folder;
+    const std::filesystem::path path = folder.Path() / "partial.bin";
+    LoopbackServer server;
+    const Reply reply = c.reply;
+    server.Route("/file", [reply](const ReceivedRequest&) { return reply; });
+    QueryGame game;
+    game.DownloadTo(path.string());
+    game.Run(u"GET", server.Url("/file"), u"partial");
+    ASSERT_TRUE(game.RunUntilNoQueryRuns());
+    ASSERT_EQ(game.errors.size(), 1u);
+    EXPECT_FALSE(game.errors[0].text.empty());
+    EXPECT_EQ(game.errors[0].action, kRunning);
+    EXPECT_TRUE(game.completed.empty());
+    EXPECT_TRUE(std::filesystem::exists(path)) << "only cancelled downloads are deleted";
+    EXPECT_LT(std::filesystem::file_size(path), 400000u);
+  }
+}
+
+TEST(Download, RequestThatFailsBeforeItsResponseCreatesNoFile) {
+  fetchling_test::TempFolder folder;
+  const std::filesystem::path path = folder.Path() / "never.bin";
+  QueryGame game;
+  game.DownloadTo(path.string());
+  game.Run(u"GET", "http://" + std::string(70, 'a') + ".invalid/", u"lost");
+  ASSERT_TRUE(game.RunUntilNoQueryRuns());
+  EXPECT_EQ(game.errors.size(), 1u);
+  EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST(Download, FileStaysOpenAndReadableUntilTheNextCompletion) {
+  fetchling_test::TempFolder folder;
+  const std::filesystem::path path = folder.Path() / "kept.bin";
+  LoopbackServer server;
+  server.Route("/file", [](const ReceivedRequest&) { return Body("kept open"); });
+  QueryGame game;
+  game.DownloadTo(path.string());
+  game.Run(u"GET", server.Url("/file"), u"first");
+  ASSERT_TRUE(game.RunUntilNoQueryRuns());
+  EXPECT_EQ(OpenHandles(path), 1);
+  EXPECT_EQ(ReadFile(path), "kept open") << "others can read it meanwhile";
+  game.Run(u"GET", server.Url("/echo"), u"second");
+  ASSERT_TRUE(game.RunUntilNoQueryRuns());
+  EXPECT_EQ(game.completed, (std::vector<std::u16string>{u"first", u"second"}));
+  EXPECT_EQ(OpenHandles(path), 0);
+}
+
+}  // namespace

@@ -1,0 +1,168 @@
+// Responses kept in memory: any status completes, the text is decoded by its content type, and a
+// response that could not be obtained or did not arrive whole is an error, not a completion.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "query/query_game.hpp"
+#include "server/loopback_server.hpp"
+#include "support/own_plugin.hpp"
+
+namespace {
+
+using fetchling::testing::LoopbackServer;
+using fetchling::testing::ReceivedRequest;
+using fetchling::testing::Reply;
+using fetchling_test::ErrorEvent;
+using fetchling_test::QueryGame;
+
+constexpr char16_t kRunning[] = u"Running a query";
+
+Reply Answer(int status, std::optional<std::string> contentType, std::string body) {
+  Reply reply;
+  reply.status = status;
+  reply.contentType = std::move(contentType);
+  reply.body = std::move(body);
+  return reply;
+}
+
+// Runs one GET on a route answering `reply`; the game has handed over its end afterwards.
+void RunOn(QueryGame& game, LoopbackServer& server, Reply reply, std::u16string name = u"q") {
+  server.Route("/answer", [reply](const ReceivedRequest&) { return reply; });
+  game.Run(u"GET", server.Url("/answer"), std::move(name));
+  ASSERT_TRUE(game.RunUntilNoQueryRuns());
+}
+
+TEST(Response, AnyStatusCompletesAndItsBodyIsReadable) {
+  const char page[] = "<html><body>Not here</body></html>";
+  for (const int status : {200, 404, 500}) {
+    SCOPED_TRACE(status);
+    LoopbackServer server;
+    QueryGame game;
+    RunOn(game, server, Answer(status, "text/html; charset=utf-8", page));
+    EXPECT_TRUE(game.errors.empty());
+    EXPECT_EQ(game.completed, (std::vector<std::u16string>{u"q"}));
+    EXPECT_EQ(game.completedWithPrefix, (std::vector<std::u16string>{u"q"}));
+    EXPECT_EQ(game.Text(fetchling_test::kResponseContent), fetchling_test::Wide(page));
+    EXPECT_EQ(game.Text(fetchling_test::kResponseContentType), u"text/html; charset=utf-8");
+    EXPECT_EQ(game.Integer(fetchling_test::kResponseSizeInBytes), 2 * int(sizeof page - 1))
+        << "the size of the text in UTF-16";
+  }
+}
+
+TEST(Response, TextIsDecodedByTheContentType) {
+  const struct {
+    const char* what;
+    std::optional<std::string> contentType;
+    std::string body;
+    std::u16string text;
+    std::int32_t size;
+  } cases[] = {
+      {"UTF-8", "text/plain; charset=utf-8", "h\xc3\xa9llo \xe2\x82\xac", u"h\u00e9llo \u20ac", 14},
+      {"ISO-8859-1", "text/plain; charset=iso-8859-1", "h\xe9llo", u"h\u00e9llo", 10},
+      {"JSON", "application/json", "{\"a\": 1}", u"{\"a\": 1}", 16},
+      {"no content type", std::nullopt, "body", u"", 0},
+      // Refused by the decoding: completes with no text, the size stays as announced.
+      {"an image", "image/png", std::string("\x89PNG\0\0", 6), u"", 6},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    LoopbackServer server;
+    QueryGame game;
+    RunOn(game, server, Answer(200, c.contentType, c.body));
+    EXPECT_TRUE(game.errors.empty());
+    EXPECT_EQ(game.completed.size(), 1u);
+    EXPECT_EQ(game.Text(fetchling_test::kResponseContent), c.text);
+    EXPECT_EQ(game.Integer(fetchling_test::kResponseSizeInBytes), c.size);
+  }
+}
+
+TEST(Response, BodiesWithoutALengthArriveWhole) {
+  const std::string body(300000, 'x');
+  for (const Reply::Framing framing : {Reply::Framing::Chunked, Reply::Framing::CloseDelimited}) {
+    LoopbackServer server;
+    QueryGame game;
+    Reply reply = Answer(200, "text/plain", body);
+    reply.framing = framing;
+    reply.trickleChunk = 100000;
+    RunOn(game, server, reply);
+    EXPECT_TRUE(game.errors.empty());
+    EXPECT_EQ(game.completed.size(), 1u);
+    EXPECT_EQ(game.Text(fetchling_test::kResponseContent).size(), body.size());
+  }
+}
+
+TEST(Response, UnknownHostIsAnErrorAndNoCompletion) {
+  QueryGame game;
+  // A label longer than DNS allows: the lookup fails on this machine, no packet leaves it.
+  const std::string host = std::string(70, 'a') + ".invalid";
+  game.SetBodyText(u"x", u"text/plain");
+  game.Run(u"POST", "http://" + host + "/page", u"lost");
+  ASSERT_TRUE(game.RunUntilNoQueryRuns());
+  ASSERT_EQ(game.errors.size(), 1u);
+  const std::u16string& text = game.errors[0].text;
+  EXPECT_FALSE(text.empty());
+  EXPECT_NE(text.back(), u'\n');
+  EXPECT_EQ(game.errors[0].action, kRunning);
+  EXPECT_TRUE(game.completed.empty());
+  EXPECT_TRUE(game.completedWithPrefix.empty());
+  // The failed query is the last one all the same.
+  EXPECT_EQ(game.Text(fetchling_test::kQueryName), u"lost");
+  EXPECT_EQ(game.Text(fetchling_test::kRequestQueryMethod), u"POST");
+  EXPECT_EQ(game.Text(fetchling_test::kRequestContentType), u"text/plain");
+  EXPECT_EQ(game.Text(fetchling_test::kResponseContent), u"");
+}
+
+TEST(Response, BodyThatBreaksOffIsAnErrorAndNoCompletion) {
+  const auto shortBody = [] {
+    Reply reply = Answer(200, "text/plain", std::string(100000, 'x'));
+    reply.announcedLength = 200000;
+    return reply;
+  };
+  const auto reset = [] {
+    Reply reply = Answer(200, "text/plain", std::string(300000, 'x'));
+    reply.resetAfter = 131072;
+    return reply;
+  };
+  const struct {
+    const char* what;
+    Reply reply;
+  } cases[] = {{"fewer bytes than announced", shortBody()}, {"a reset mid-body", reset()}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    LoopbackServer server;
+    QueryGame game;
+    RunOn(game, server, c.reply, u"broken");
+    ASSERT_EQ(game.errors.size(), 1u);
+    EXPECT_FALSE(game.errors[0].text.empty());
+    EXPECT_EQ(game.errors[0].action, kRunning);
+    EXPECT_TRUE(game.completed.empty());
+    EXPECT_EQ(game.Text(fetchling_test::kQueryName), u"broken");
+    EXPECT_EQ(game.Text(fetchling_test::kResponseContent), u"");
+  }
+}
+
+TEST(Response, TwoQueriesFillTheirOwnRecords) {
+  LoopbackServer server;
+  for (const std::string name : {"one", "two"}) {
+    server.Route("/" + name, [name](const ReceivedRequest&) {
+      Reply reply = Answer(200, "text/plain", "answer " + name);
+      reply.trickleChunk = 2;
+      reply.trickleDelay = std::chrono::milliseconds(1);
+      return reply;
+    });
+  }
+  QueryGame game;
+  std::vector<std::u16string> seen;
+  game.Object().OnEvent(fetchling_test::kOnAnyQueryCompleted, {}, [&](fusion_host::Instance&) {
+    seen.push_back(game.Text(fetchling_test::kQueryName) + u": " +
+                   game.Text(fetchling_test::kResponseContent));
+  });
+  game.Run(u"GET", server.Url("/one"), u"one");
+  game.Run(u"GET", server.Url("/two"), u"two");
+  ASSERT_TRUE(game.RunUntilNoQueryRuns());
+  std::sort(seen.begin(), seen.end());
+  EXPECT_EQ(seen, (std::vector<std::u16string>{u"one: answer one", u"two: answer two"}));
+}
+
+}  // namespace
