@@ -9,6 +9,14 @@ namespace fetchling::query {
 // Observes the task's outcome when it ends; its failure does not matter to the caller.
 template <typename T>
 void Detach(pplx::task<T> task) {
+  // Most closings are over at once: observed here, they leave nothing behind on the task pool.
+  if (task.is_done()) {
+    try {
+      task.get();
+    } catch (...) {  // NOLINT(bugprone-empty-catch): the caller let go of this task on purpose.
+    }
+    return;
+  }
   task.then([](pplx::task<T> finished) {
     try {
       finished.get();
