@@ -17,7 +17,7 @@ using fetchling::testing::Reply;
 using fetchling_test::ErrorEvent;
 using fetchling_test::QueryGame;
 
-constexpr char16_t kRunning[] = u"Running a query";
+using fetchling_test::kRunning;
 // The library moves a download's body in blocks of this size, and reports progress after each.
 constexpr std::uint64_t kBlock = 256 * 1024;
 

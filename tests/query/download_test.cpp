@@ -20,7 +20,7 @@ using fetchling::testing::Reply;
 using fetchling_test::ErrorEvent;
 using fetchling_test::QueryGame;
 
-constexpr char16_t kRunning[] = u"Running a query";
+using fetchling_test::kRunning;
 
 std::string ReadFile(const std::filesystem::path& path) {
   std::ifstream file(path, std::ios::binary);

@@ -5,19 +5,6 @@
 #include "support/own_plugin.hpp"
 
 namespace fetchling_test {
-namespace {
-
-enum Action : int {
-  kAddItem = 0,
-  kAddEncodedItem = 1,
-  kSetBodyText = 2,
-  kSetBodyFile = 3,
-  kSetBodyMemory = 4,
-  kDownloadTo = 5,
-  kRunQuery = 7,
-};
-
-}  // namespace
 
 std::u16string Wide(std::string_view utf8) {
   return utility::conversions::utf8_to_utf16(std::string(utf8));

@@ -20,6 +20,8 @@ std::u16string Wide(std::string_view utf8);
 std::string Narrow(std::u16string_view utf16);
 
 inline constexpr std::chrono::seconds kGenerous{30};
+// The action description of every failure while a query runs.
+inline constexpr char16_t kRunning[] = u"Running a query";
 
 // The property check boxes.
 enum Property : unsigned {

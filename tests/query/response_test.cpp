@@ -16,7 +16,7 @@ using fetchling::testing::Reply;
 using fetchling_test::ErrorEvent;
 using fetchling_test::QueryGame;
 
-constexpr char16_t kRunning[] = u"Running a query";
+using fetchling_test::kRunning;
 
 Reply Answer(int status, std::optional<std::string> contentType, std::string body) {
   Reply reply;

@@ -15,7 +15,7 @@ using fetchling::testing::Reply;
 using fetchling_test::ErrorEvent;
 using fetchling_test::QueryGame;
 
-constexpr char16_t kRunning[] = u"Running a query";
+using fetchling_test::kRunning;
 constexpr char16_t kBadMethod[] =
     u") is not valid. It must be GET, POST, PUT, DELETE, HEAD, OPTIONS, TRACE, CONNECT, MERGE, "
     u"or PATCH.";

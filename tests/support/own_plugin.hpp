@@ -40,7 +40,14 @@ enum Expression : int {
 };
 
 enum Action : int {
+  kAddItem = 0,
+  kAddEncodedItem = 1,
+  kSetBodyText = 2,
+  kSetBodyFile = 3,
+  kSetBodyMemory = 4,
+  kDownloadTo = 5,
   kRunQueryDeprecated = 6,
+  kRunQuery = 7,
   kCancelQueries = 8,
 };
 
