@@ -37,6 +37,10 @@ std::optional<Progress> ReadProgress(fusion_host::Instance& object, const std::u
   return progress;
 }
 
+bool Started(const Progress& progress) {
+  return progress.bytesDownloaded > 0 || progress.bytesUploaded > 0;
+}
+
 std::string ProgressLine(const Progress& progress) {
   // The figure can pass 100 while a total is still unknown; the bar stops at full.
   const float shown = std::clamp(progress.percentDownloaded, 0.0f, 100.0f);
@@ -55,9 +59,12 @@ ProgressBar::~ProgressBar() {
 }
 
 void ProgressBar::Show(const Progress& progress) {
-  if (!live_) return;
-  std::fprintf(stderr, "\r%s\033[K", ProgressLine(progress).c_str());
+  if (!live_ || !Started(progress)) return;
+  std::string line = ProgressLine(progress);
+  if (drawn_ && line == shown_) return;
+  std::fprintf(stderr, "\r%s\033[K", line.c_str());
   std::fflush(stderr);
+  shown_ = std::move(line);
   drawn_ = true;
 }
 

@@ -21,6 +21,9 @@ struct Progress {
 // runs (the figures would then report "no matching queries" when the object is set to).
 std::optional<Progress> ReadProgress(fusion_host::Instance& object, const std::u16string& prefix);
 
+// Whether any byte has moved yet: until then a total of 0 makes the figures read 100 percent.
+bool Started(const Progress& progress);
+
 // "[#######-------------]  35.0%  11.2 MiB down, 0 B up"
 std::string ProgressLine(const Progress& progress);
 
@@ -33,6 +36,7 @@ class ProgressBar {
   ProgressBar& operator=(const ProgressBar&) = delete;
 
   bool Live() const { return live_; }
+  // Draws the bar once the transfer has started.
   void Show(const Progress& progress);
   // Wipes the line, so that what follows starts on a clean one.
   void Clear();
@@ -40,6 +44,7 @@ class ProgressBar {
  private:
   bool live_;
   bool drawn_ = false;
+  std::string shown_;
 };
 
 }  // namespace fetchling::tools

@@ -81,7 +81,7 @@ class ReadableLog : public PlayLog {
       return;
     }
     const int quarter = static_cast<int>(progress.percentDownloaded / kProgressStep);
-    if (quarter == quarter_) return;
+    if (!Started(progress) || quarter == quarter_) return;
     quarter_ = quarter;
     Line(frame) << "queries " << JsonQuoted(prefix) << ": " << ProgressLine(progress) << std::endl;
   }
