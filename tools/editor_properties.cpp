@@ -10,36 +10,6 @@
 namespace fetchling::tools {
 namespace {
 
-// The host's property types, by code.
-constexpr const char* kTypeNames[] = {"!Start item",
-                                      "Text",
-                                      "Folder",
-                                      "FolderEnd",
-                                      "Edit button",
-                                      "Editbox String",
-                                      "Editbox Number",
-                                      "Combo Box",
-                                      "Size",
-                                      "Color",
-                                      "Checkbox",
-                                      "Edit slider",
-                                      "Edit spin",
-                                      "Edit direction",
-                                      "Group",
-                                      "!List button",
-                                      "Editbox File",
-                                      "Font",
-                                      "Custom",
-                                      "Editbox Image File",
-                                      "Combo Box Button",
-                                      "Editbox Float",
-                                      "Editbox String Multiline",
-                                      "Image List",
-                                      "Combo Box Icons",
-                                      "URL button",
-                                      "Editbox Folder",
-                                      "Edit spin float"};
-
 std::string TextOrEmpty(const char* text) {
   return text == nullptr ? std::string() : std::string(text);
 }
@@ -95,7 +65,8 @@ std::vector<PropertyView> ReadProperties(fusion_host::Plugin& plugin) {
 }
 
 std::string PropertyTypeName(std::uint32_t type) {
-  if (type < std::size(kTypeNames)) return kTypeNames[type];
+  namespace type_code = fusion::property_type;
+  if (type <= type_code::kLast) return type_code::kNames[type];
   return "type " + std::to_string(type);
 }
 
