@@ -11,13 +11,6 @@ set -euo pipefail
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$repo"
 
-bash scripts/install-deps.sh
-# The same build as the first one of scripts/test.sh, so that neither builds twice.
-build="build/normal"
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFETCHLING_SANITIZE= >/dev/null
-cmake --build "$build" --target fetchling -j "$(nproc)" >/dev/null
-fetchling="$repo/$build/tools/fetchling"
-
 work="$(mktemp -d)"
 server=""
 stop_server() {
@@ -32,6 +25,19 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+
+bash scripts/install-deps.sh
+# The same build as the first one of scripts/test.sh, so that neither builds twice. Its output is
+# shown only when it fails.
+build="build/normal"
+echo "demo: building the plug-in and fetchling in $build"
+if ! { cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFETCHLING_SANITIZE= &&
+  cmake --build "$build" --target fetchling -j "$(nproc)"; } >"$work/build.log" 2>&1; then
+  cat "$work/build.log" >&2
+  echo "demo: the build failed" >&2
+  exit 1
+fi
+fetchling="$repo/$build/tools/fetchling"
 
 "$fetchling" serve --port 0 >"$work/serve.out" &
 server=$!
