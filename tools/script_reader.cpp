@@ -1,82 +1,23 @@
 // Reading a script: json-parser's tree, walked once, every fault thrown as a ScriptError that
 // names the step. Nothing is run until the whole script has been read.
-#include <json.h>
-
 #include <algorithm>
 #include <charconv>
 #include <limits>
-#include <memory>
 
 #include "script.hpp"
+#include "script_json.hpp"
 
 namespace fetchling::tools {
 namespace {
 
-using Json = json_value;
-
-struct JsonDeleter {
-  void operator()(Json* value) const { json_value_free(value); }
-};
-
-[[noreturn]] void Fail(const std::string& where, const std::string& message) {
-  throw ScriptError(where.empty() ? message : where + ": " + message);
-}
-
-std::string_view TextOf(const Json& value) {
-  return {value.u.string.ptr, value.u.string.length};
-}
-
-const Json* Member(const Json& object, std::string_view name) {
-  for (unsigned i = 0; i < object.u.object.length; ++i) {
-    const auto& entry = object.u.object.values[i];
-    if (std::string_view(entry.name, entry.name_length) == name) return entry.value;
-  }
-  return nullptr;
-}
-
-void OnlyMembers(const Json& object, std::initializer_list<std::string_view> known,
-                 const std::string& where) {
-  for (unsigned i = 0; i < object.u.object.length; ++i) {
-    const std::string_view name(object.u.object.values[i].name,
-                                object.u.object.values[i].name_length);
-    if (std::find(known.begin(), known.end(), name) == known.end()) {
-      Fail(where, "unknown member \"" + std::string(name) + "\"");
-    }
-  }
-}
-
-long long IntegerIn(const Json* value, const std::string& where, const std::string& what,
-                    long long min, long long max) {
-  if (value == nullptr || value->type != json_integer || value->u.integer < min ||
-      value->u.integer > max) {
-    Fail(where, what + " must be a whole number from " + std::to_string(min) + " to " +
-                    std::to_string(max));
-  }
-  return value->u.integer;
-}
-
-const Json& ArrayIn(const Json* value, const std::string& where, const std::string& what) {
-  if (value == nullptr || value->type != json_array) Fail(where, what + " must be a list");
-  return *value;
-}
-
-const char* Described(const Json& value) {
-  switch (value.type) {
-    case json_integer:
-    case json_double:
-      return "a number";
-    case json_string:
-      return "a text";
-    case json_null:
-      return "null";
-    case json_object:
-      return "an object";
-    case json_array:
-      return "a list";
-    default:
-      return "true or false";
-  }
-}
+using script_json::ArrayIn;
+using script_json::Described;
+using script_json::Fail;
+using script_json::IntegerIn;
+using script_json::Json;
+using script_json::Member;
+using script_json::OnlyMembers;
+using script_json::TextOf;
 
 std::string Plural(std::size_t count, const char* noun) {
   return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
@@ -332,8 +273,7 @@ Script ReadScript(const std::string& json, const AceCatalog& catalog, unsigned p
                   const std::map<std::string, std::string>& variables) {
   json_settings settings{};
   char error[json_error_max] = {};
-  const std::unique_ptr<Json, JsonDeleter> root(
-      json_parse_ex(&settings, json.data(), json.size(), error));
+  const script_json::JsonDocument root(json_parse_ex(&settings, json.data(), json.size(), error));
   if (!root) Fail("", std::string("the script is not JSON: ") + error);
   return ScriptReader(catalog, propertyCount, variables).Read(*root);
 }
