@@ -120,6 +120,20 @@ bool EditorSession::SaveWindowPicture(const std::string& path) const {
   return WritePng(*AsSurface(StandInImageServices().windowSurface(Window(), 0)), path);
 }
 
+bool EditorSession::SaveWindowPicture(const std::string& path, const fusion::Rect& area) const {
+  const Surface& window = *AsSurface(StandInImageServices().windowSurface(Window(), 0));
+  const int left = std::clamp(area.left, 0, window.width);
+  const int top = std::clamp(area.top, 0, window.height);
+  const int right = std::clamp(area.right, left, window.width);
+  const int bottom = std::clamp(area.bottom, top, window.height);
+  Surface part;
+  part.Reset(right - left, bottom - top);
+  for (int y = 0; y < part.height; ++y) {
+    for (int x = 0; x < part.width; ++x) part.At(x, y) = window.At(left + x, top + y);
+  }
+  return WritePng(part, path);
+}
+
 std::uint32_t EditorSession::Version() const {
   std::lock_guard<std::mutex> guard(mutex_);
   return version_;

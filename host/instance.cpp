@@ -23,7 +23,7 @@ HostWord FloatBits(float value) {
 
 }  // namespace
 
-std::vector<std::uint8_t> MakeEditData(std::size_t size, std::initializer_list<unsigned> checked) {
+std::vector<std::uint8_t> MakeEditData(std::size_t size, const std::vector<unsigned>& checked) {
   std::vector<std::uint8_t> block(std::max(size, fusion::kPropertyAreaOffset + 1), 0);
   for (unsigned index : checked) {
     block.resize(std::max(block.size(), fusion::kPropertyAreaOffset + index / 8 + 1), 0);

@@ -184,6 +184,35 @@ constexpr std::uint32_t kColor = 9;
 constexpr std::uint32_t kCheckbox = 10;
 constexpr std::uint32_t kEditboxStringMultiline = 22;
 constexpr std::uint32_t kLast = 27;  // "Edit spin float"; a custom record is 27 + its index
+// The host's name of each code, as the definition document's "Type" gives it.
+constexpr const char* kNames[kLast + 1] = {"!Start item",
+                                           "Text",
+                                           "Folder",
+                                           "FolderEnd",
+                                           "Edit button",
+                                           "Editbox String",
+                                           "Editbox Number",
+                                           "Combo Box",
+                                           "Size",
+                                           "Color",
+                                           "Checkbox",
+                                           "Edit slider",
+                                           "Edit spin",
+                                           "Edit direction",
+                                           "Group",
+                                           "!List button",
+                                           "Editbox File",
+                                           "Font",
+                                           "Custom",
+                                           "Editbox Image File",
+                                           "Combo Box Button",
+                                           "Editbox Float",
+                                           "Editbox String Multiline",
+                                           "Image List",
+                                           "Combo Box Icons",
+                                           "URL button",
+                                           "Editbox Folder",
+                                           "Edit spin float"};
 }  // namespace property_type
 
 // Option bits of a property record.

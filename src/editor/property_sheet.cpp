@@ -1,6 +1,5 @@
 #include "editor/property_sheet.hpp"
 
-#include <array>
 #include <string>
 
 #include "platform/message_box.hpp"
@@ -14,35 +13,6 @@ using frame::JsonValue;
 using frame::TextOf;
 namespace type = fusion::property_type;
 namespace option = fusion::property_option;
-
-constexpr std::array<const char*, type::kLast + 1> kTypeNames = {"!Start item",
-                                                                 "Text",
-                                                                 "Folder",
-                                                                 "FolderEnd",
-                                                                 "Edit button",
-                                                                 "Editbox String",
-                                                                 "Editbox Number",
-                                                                 "Combo Box",
-                                                                 "Size",
-                                                                 "Color",
-                                                                 "Checkbox",
-                                                                 "Edit slider",
-                                                                 "Edit spin",
-                                                                 "Edit direction",
-                                                                 "Group",
-                                                                 "!List button",
-                                                                 "Editbox File",
-                                                                 "Font",
-                                                                 "Custom",
-                                                                 "Editbox Image File",
-                                                                 "Combo Box Button",
-                                                                 "Editbox Float",
-                                                                 "Editbox String Multiline",
-                                                                 "Image List",
-                                                                 "Combo Box Icons",
-                                                                 "URL button",
-                                                                 "Editbox Folder",
-                                                                 "Edit spin float"};
 
 constexpr std::size_t kMaxShownTypeLength = 255;
 
@@ -100,7 +70,7 @@ StoredValue StoredValueOf(std::uint32_t code) {
 
 std::uint32_t PropertyTypeCode(std::string_view name) {
   for (std::uint32_t code = 1; code <= type::kLast; ++code) {
-    if (text::EqualsIgnoringAsciiCase(name, kTypeNames[code])) return code;
+    if (text::EqualsIgnoringAsciiCase(name, type::kNames[code])) return code;
   }
   return 0;
 }

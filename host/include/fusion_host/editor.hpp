@@ -64,6 +64,8 @@ class EditorSession {
   // The editor window, as the host structure names it, and its surface as a PNG picture.
   void* Window() const { return window_.get(); }
   bool SaveWindowPicture(const std::string& path) const;
+  // Only the part of the window inside `area` (clipped to the window).
+  bool SaveWindowPicture(const std::string& path, const fusion::Rect& area) const;
 
   // Called by the stand-in's call-function service.
   fusion::HostWord Call(void* editData, std::int32_t code, fusion::HostWord first,

@@ -19,7 +19,7 @@
 namespace fusion_host {
 
 // An editor data block of the size the plug-in asked for, with the given check bits set.
-std::vector<std::uint8_t> MakeEditData(std::size_t size, std::initializer_list<unsigned> checked);
+std::vector<std::uint8_t> MakeEditData(std::size_t size, const std::vector<unsigned>& checked);
 
 // One parameter request the plug-in made.
 struct ParameterRequest {

@@ -1,0 +1,86 @@
+// `fetchling inspect`: the editor's view of the object, and its drawing in the editor window.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "support/temp_folder.hpp"
+#include "tools/tool_process.hpp"
+
+namespace fetchling_test {
+namespace {
+
+struct Picture {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint32_t> rgba;  // one word per pixel: R, G, B, A from the low byte up
+};
+
+std::optional<Picture> ReadPng(const std::string& path) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return std::nullopt;
+  image.format = PNG_FORMAT_RGBA;
+  Picture picture;
+  picture.width = static_cast<int>(image.width);
+  picture.height = static_cast<int>(image.height);
+  picture.rgba.resize(std::size_t(image.width) * image.height);
+  if (!png_image_finish_read(&image, nullptr, picture.rgba.data(), 0, nullptr)) return std::nullopt;
+  return picture;
+}
+
+TEST(Inspect, ShowsInformationMenusEntriesAndProperties) {
+  const ToolOutcome outcome = RunTool({"inspect"});
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  const char* const lines[] = {
+      "Fetchling",
+      "  comment: Queries HTTP/HTTPS, using GET, POST, PUT, or any other HTTP query type. (b8)",
+      "  help file: Help\\Fetchling\\FTL documentation.pdf",
+      "  dependencies: none",
+      "Action menu",
+      "  [Parameters]",
+      "    25004 Set content body from memory",
+      "  25007 Run query",
+      "    27019 Get query name",
+      "  7  Run query %0 on address %1, with query name %2",
+      "      %2 Query name (for progress updates; \"\" allowed, repeats disallowed) (text)",
+      "      %0 Request content body file path (file)",
+      "      %1 Delete any incomplete downloaded files? (0 for keep, 1 for delete) (number)",
+      "  2  %o : Last completed query had file download",
+      "  4  %o : On query with name prefix %0 completed OK  (triggered)",
+      "  15  Running_PercentDownloaded(  -> float",
+      "  2  Delete all incomplete downloads on extension destroyed  (Checkbox, default not ticked)",
+  };
+  for (const char* line : lines) {
+    EXPECT_NE(("\n" + outcome.out).find("\n" + std::string(line) + "\n"), std::string::npos)
+        << "missing line: " << line;
+  }
+}
+
+TEST(Inspect, RenderWritesTheIconAsTheEditorDrawsIt) {
+  TempFolder folder;
+  const std::string path = (folder.Path() / "display.png").string();
+  const ToolOutcome outcome = RunTool({"inspect", "--render", path});
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_NE(outcome.out.find("Editor display: " + path + " (32 x 32)\n"), std::string::npos);
+
+  const std::optional<Picture> picture = ReadPng(path);
+  const std::optional<Picture> icon =
+      ReadPng(std::string(FETCHLING_SOURCE_DIR) + "/resources/Fetchling.png");
+  ASSERT_TRUE(picture && icon);
+  ASSERT_EQ(picture->width, icon->width);
+  ASSERT_EQ(picture->height, icon->height);
+  int iconPixels = 0;
+  for (std::size_t i = 0; i < icon->rgba.size(); ++i) {
+    // Drawn in transparent mode: the icon's clear pixels leave the window's white.
+    const bool opaque = (icon->rgba[i] >> 24) != 0;
+    iconPixels += opaque ? 1 : 0;
+    ASSERT_EQ(picture->rgba[i], opaque ? icon->rgba[i] : 0xFFFFFFFFu) << "pixel " << i;
+  }
+  EXPECT_GT(iconPixels, 32 * 32 / 4) << "a picture of the icon, not of the blank window";
+}
+
+}  // namespace
+}  // namespace fetchling_test

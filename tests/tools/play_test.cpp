@@ -1,0 +1,146 @@
+// `fetchling play`: scripted games, their JSON-lines output, and the scripts it refuses.
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "server/loopback_server.hpp"
+#include "support/temp_folder.hpp"
+#include "tools/tool_process.hpp"
+
+namespace fetchling_test {
+namespace {
+
+using fetchling::testing::LoopbackServer;
+using fetchling::testing::Reply;
+
+// `script` written to a file of its own, played against `server` with --json.
+ToolOutcome Play(const LoopbackServer& server, const std::string& script,
+                 const std::vector<std::string>& extra = {}) {
+  TempFolder folder;
+  std::vector<std::string> args{"play",
+                                folder.Write("game.json", script).string(),
+                                "--json",
+                                "--fps",
+                                "1000",
+                                "--var",
+                                "SERVER=" + server.Url("")};
+  args.insert(args.end(), extra.begin(), extra.end());
+  return RunTool(args);
+}
+
+// Frame numbers depend on how fast the network answers.
+std::string WithoutFrameNumbers(const std::string& out) {
+  return std::regex_replace(out, std::regex("(\"frames?\": )[0-9]+"), "$1F");
+}
+
+TEST(Play, HandlersWaitsAndResultsAsJsonLines) {
+  LoopbackServer server;
+  const ToolOutcome outcome = Play(server, R"({
+    "on": {
+      "0": [{"expression": 0}],
+      "3": [{"expression": 19}],
+      "4": [{"params": ["FORM"], "then": [{"expression": 2, "params": ["NAME"]}]},
+            {"params": ["save"], "then": [{"expression": 4}, {"condition": 1}]}]
+    },
+    "steps": [
+      {"action": 0, "params": ["Name", "Ada"]},
+      {"action": 7, "params": ["POST", "${SERVER}/echo", "form"]},
+      {"wait": 3, "timeout_ms": 30000},
+      {"expression": 12, "params": [""]},
+      {"action": 4, "params": [{"memory": "SAVE:7"}, 6, "application/octet-stream"]},
+      {"action": 7, "params": ["PUT", "${SERVER}/echo", "save"]},
+      {"wait": 3, "timeout_ms": 30000},
+      {"expression": 15, "params": [""]},
+      {"action": 0, "params": [null, "x"]},
+      {"destroy": true},
+      {"frames": 2},
+      {"create": {"properties": [1]}},
+      {"expression": 19},
+      {"expression": 17, "params": ["none"]},
+      {"frames": 2}
+    ]
+  })");
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_EQ(WithoutFrameNumbers(outcome.out),
+            "{\"frame\": F, \"condition\": 3, \"results\": [\"form\"]}\n"
+            "{\"frame\": F, \"condition\": 4, \"results\": [\"Ada\"]}\n"
+            "{\"step\": 3, \"expression\": 12, \"result\": 0}\n"
+            "{\"frame\": F, \"condition\": 3, \"results\": [\"save\"]}\n"
+            "{\"frame\": F, \"condition\": 4, \"results\": [\"application/octet-stream\", false]}\n"
+            "{\"step\": 7, \"expression\": 15, \"result\": 0}\n"
+            "{\"box\": {\"text\": \"Error calling action/condition: null pointer given as string "
+            "parameter.\", \"caption\": \"Tavrin - ActionOrCondition() error\"}}\n"
+            "{\"step\": 12, \"expression\": 19, \"result\": \"(none)\"}\n"
+            "{\"step\": 13, \"expression\": 17, \"result\": 0}\n"
+            "{\"frame\": F, \"condition\": 0, \"results\": [\"Couldn't find any queries with "
+            "name starting with \\\"none\\\".\"]}\n"
+            "{\"done\": true, \"frames\": F}\n");
+  const auto received = server.Received();
+  ASSERT_EQ(received.size(), 2u);
+  EXPECT_EQ(received[1].body, "SAVE:7") << "the memory block's bytes";
+}
+
+TEST(Play, AWaitThatTimesOutFailsNamingItsStep) {
+  LoopbackServer server;
+  Reply held;
+  held.hold = true;
+  server.Route("/hold", fetchling::testing::Always(held));
+  const ToolOutcome outcome = Play(server, R"({"steps": [
+      {"action": 7, "params": ["GET", "${SERVER}/hold", "held"]},
+      {"wait": 3, "timeout_ms": 100}]})");
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_NE(outcome.err.find("step 1: condition 3 was not raised within 100 ms"), std::string::npos)
+      << outcome.err;
+  EXPECT_EQ(outcome.out.find("\"done\""), std::string::npos);
+}
+
+TEST(Play, MalformedScriptsAreRefusedBeforeAnyStepRuns) {
+  LoopbackServer server;
+  // Each script asks the server first, so a script run before it was read whole would show.
+  const std::string ask = R"({"action": 7, "params": ["GET", "${SERVER}/echo", ""]}, )";
+  const struct {
+    std::string script;
+    std::string message;
+  } cases[] = {
+      {"{\"steps\": [", "the script is not JSON: "},
+      {"[1]", "a script is a JSON object"},
+      {R"({"steps": 3})", "the script: \"steps\" must be a list"},
+      {"{\"steps\": [" + ask + R"({"action": 9}]})",
+       "step 1: the object has no action 9 (its numbers go from 0 to 8)"},
+      {"{\"steps\": [" + ask + R"({"action": 7, "params": ["GET", "x"]}]})",
+       "step 1: action 7 takes 3 parameters, not 2"},
+      {"{\"steps\": [" + ask + R"({"action": 8, "params": ["dl", "1"]}]})",
+       "step 1: parameter %1 of action 8 must be a 32-bit number or {\"memory\": TEXT}, not a "
+       "text"},
+      {"{\"steps\": [" + ask + R"({"expression": 9, "params": [4]}]})",
+       "step 1: parameter %0 of expression 9 must be a text or null, not a number"},
+      {"{\"steps\": [" + ask + R"({"wait": 1}]})",
+       "step 1: condition 1 is not triggered: the object never raises it"},
+      {"{\"steps\": [" + ask + R"({"destroy": true}, {"frames": 1}, {"expression": 19}]})",
+       "step 3: there is no object: the script destroyed it"},
+      {"{\"steps\": [" + ask + R"({"acton": 1}]})",
+       "step 1: a step has one of \"action\", \"condition\", \"expression\", \"frames\", \"wait\", "
+       "\"destroy\" or \"create\""},
+      {"{\"steps\": [" + ask + R"({"frames": 1, "params": []}]})",
+       "step 1: unknown member \"params\""},
+      {R"({"on": {"3": [{"frames": 1}]}, "steps": [)" + ask + "{\"frames\": 1}]}",
+       "\"on\" 3, step 0: a handler runs only action, condition and expression steps"},
+      {R"({"on": {"4": [{"expression": 19}]}, "steps": []})",
+       "\"on\" 4: condition 4 takes 1 parameter, not 0"},
+      {"{\"steps\": [" + ask + R"({"action": 5, "params": ["${NOWHERE}/x"]}]})",
+       "step 1: unknown variable ${NOWHERE}; give it with --var NOWHERE=VALUE"},
+      {R"({"properties": [3], "steps": []})",
+       "\"properties\": a property index must be a whole number from 0 to 2"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    const ToolOutcome outcome = Play(server, c.script);
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_NE(outcome.err.find("game.json: " + c.message), std::string::npos) << outcome.err;
+  }
+  EXPECT_TRUE(server.Received().empty()) << "no step ran";
+}
+
+}  // namespace
+}  // namespace fetchling_test

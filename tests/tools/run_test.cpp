@@ -1,0 +1,99 @@
+// `fetchling run`: one query from the command line, printed as the object hands it over.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "server/loopback_server.hpp"
+#include "support/temp_folder.hpp"
+#include "tools/tool_process.hpp"
+
+namespace fetchling_test {
+namespace {
+
+using fetchling::testing::LoopbackServer;
+using fetchling::testing::ReceivedRequest;
+using fetchling::testing::Reply;
+
+const char kFast[] = "1000";  // frames a second: the tests need not wait at a game's pace
+
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(Run, PostsTheParametersAndPrintsTheResponse) {
+  LoopbackServer server;
+  const ToolOutcome outcome = RunTool({"run", "POST", server.Url("/echo"), "--param", "Name=Ada",
+                                       "--param-encode", "motto=a b&c", "--fps", kFast});
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_EQ(outcome.err, "");
+  const ReceivedRequest echoed = fetchling::testing::ParseEcho(outcome.out);
+  EXPECT_EQ(echoed.method, "POST");
+  EXPECT_EQ(echoed.body, "motto=a%20b%26c&name=Ada") << "keys lower-cased, sent in key order";
+  EXPECT_EQ(echoed.headers.at("content-type"), "application/x-www-form-urlencoded; charset=utf-8");
+}
+
+TEST(Run, DownloadsToTheFileAndSaysWhere) {
+  TempFolder folder;
+  const std::filesystem::path path = folder.Path() / "level.bin";
+  const std::string body = fetchling::testing::DeterministicBytes(7, 0, 300000);
+  LoopbackServer server;
+  server.Route("/level", [&body](const ReceivedRequest&) {
+    Reply reply;
+    reply.body = body;
+    return reply;
+  });
+  const ToolOutcome outcome = RunTool({"run", server.Url("/level"), "--download", path.string(),
+                                       "--name", "level", "--fps", kFast});
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_EQ(outcome.out, "saved 300000 bytes to " + path.string() + "\n");
+  EXPECT_EQ(outcome.err, "");
+  EXPECT_TRUE(ReadFile(path) == body);
+  ASSERT_EQ(server.Received().size(), 1u);
+  EXPECT_EQ(server.Received()[0].method, "GET") << "the default method";
+}
+
+TEST(Run, FailuresAreReportedOnStderrWithTheirStatus) {
+  LoopbackServer server;
+  Reply held;
+  held.hold = true;
+  server.Route("/hold", fetchling::testing::Always(held));
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+    int status;
+    std::string err;
+  } cases[] = {
+      {"a method the object refuses",
+       {"run", "FETCH", server.Url("/echo")},
+       1,
+       "error: The method you specified (FETCH) is not valid. It must be GET, POST, PUT, DELETE, "
+       "HEAD, OPTIONS, TRACE, CONNECT, MERGE, or PATCH.\n  while: Running a query\n"},
+      {"a query cancelled before its answer",
+       {"run", server.Url("/hold"), "--name", "held", "--cancel-after", "20"},
+       1,
+       "error: Operation canceled\n  while: Running a query\n"},
+      {"a body file that cannot be read, the query still made",
+       {"run", "PUT", server.Url("/echo"), "--body-file", "/nonexistent/file.txt", "--content-type",
+        "text/plain"},
+       1,
+       "error: An error occurred reading the file.\n  while: Setting content body from file\n"},
+      {"no address", {"run"}, 2, "fetchling run: give an address, and maybe a method before it\n"},
+      {"a property the object lacks",
+       {"run", server.Url("/echo"), "--property", "Fly"},
+       2,
+       "fetchling run: the object has no property 'Fly'\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"--fps", kFast});
+    const ToolOutcome outcome = RunTool(args);
+    EXPECT_EQ(outcome.status, c.status);
+    EXPECT_EQ(outcome.err.compare(0, c.err.size(), c.err), 0) << outcome.err;
+  }
+}
+
+}  // namespace
+}  // namespace fetchling_test

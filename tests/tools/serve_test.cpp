@@ -1,0 +1,45 @@
+// `fetchling serve`: the loopback server as a program of its own, used by `fetchling run`.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fstream>
+#include <iterator>
+
+#include "server/deterministic_bytes.hpp"
+#include "server/received_request.hpp"
+#include "support/temp_folder.hpp"
+#include "tools/tool_process.hpp"
+
+namespace fetchling_test {
+namespace {
+
+TEST(Serve, AnswersQueriesUntilSigterm) {
+  ToolProcess serve({"serve", "--port", "0"});
+  const std::optional<std::string> address = serve.FirstLine();
+  ASSERT_TRUE(address);
+  ASSERT_EQ(address->rfind("http://127.0.0.1:", 0), 0u) << *address;
+
+  const ToolOutcome echo =
+      RunTool({"run", "PUT", *address + "echo", "--body", "hi", "--fps", "1000"});
+  ASSERT_EQ(echo.status, 0) << echo.err;
+  const fetchling::testing::ReceivedRequest request = fetchling::testing::ParseEcho(echo.out);
+  EXPECT_EQ(request.method, "PUT");
+  EXPECT_EQ(request.body, "hi");
+
+  TempFolder folder;
+  const std::filesystem::path file = folder.Path() / "slow.bin";
+  const ToolOutcome slow = RunTool({"run", *address + "slow?n=5000&seed=3&chunk=1000&ms=1",
+                                    "--download", file.string(), "--fps", "1000"});
+  ASSERT_EQ(slow.status, 0) << slow.err;
+  std::ifstream in(file, std::ios::binary);
+  EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), {}) ==
+              fetchling::testing::DeterministicBytes(3, 0, 5000));
+
+  serve.Signal(SIGTERM);
+  const ToolOutcome stopped = serve.Finish();
+  EXPECT_EQ(stopped.status, 0);
+  EXPECT_NE(stopped.err.find("stopped by SIGTERM"), std::string::npos) << stopped.err;
+}
+
+}  // namespace
+}  // namespace fetchling_test

@@ -1,0 +1,14 @@
+// Routes that `fetchling serve` adds to the loopback server's own (/echo, /bytes), so that a
+// game can watch a transfer take its time:
+//   /slow?n=N&seed=S&chunk=C&ms=D   N bytes as /bytes gives them, sent C bytes at a time
+//                                   (default 65536) with D milliseconds between (default 20)
+//   /hold                           reads the request and never answers
+#pragma once
+
+#include "server/loopback_server.hpp"
+
+namespace fetchling::tools {
+
+void AddDemoRoutes(fetchling::testing::LoopbackServer& server);
+
+}  // namespace fetchling::tools
