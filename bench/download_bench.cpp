@@ -7,20 +7,13 @@
 #include <cstring>
 #include <string>
 
+#include "fetchling/object_numbers.hpp"
 #include "fusion_host/instance.hpp"
 #include "fusion_host/plugin.hpp"
 
 namespace {
 
-enum : int {
-  kOnErrorOccurred = 0,
-  kOnAnyQueryCompleted = 3,
-  kErrorText = 0,
-  kResponseContent = 6,
-  kResponseSizeInBytes = 8,
-  kDownloadTo = 5,
-  kRunQuery = 7,
-};
+using namespace fetchling::object_numbers;
 
 std::u16string Wide(const std::string& ascii) {
   return std::u16string(ascii.begin(), ascii.end());

@@ -29,31 +29,31 @@ bool IsAsciiDigit(char16_t c) {
 // is not an integer conversion.
 std::optional<std::u16string> FormatInteger(std::u16string_view format, std::size_t& start,
                                             int number) {
-  std::string spec = "%";
+  std::string conversion = "%";
   std::size_t i = start + 1;
   while (i < format.size() &&
          std::u16string_view(u"-+ #0").find(format[i]) != std::u16string_view::npos) {
-    spec += char(format[i++]);
+    conversion += char(format[i++]);
   }
   for (int part = 0; part < 2; ++part) {
     if (part == 1) {
       if (i >= format.size() || format[i] != u'.') break;
-      spec += char(format[i++]);
+      conversion += char(format[i++]);
     }
     // Widths and precisions beyond the buffer only make the result too long.
     for (int digits = 0; i < format.size() && IsAsciiDigit(format[i]); ++digits) {
       if (digits == 3) return std::nullopt;
-      spec += char(format[i++]);
+      conversion += char(format[i++]);
     }
   }
   if (i >= format.size() ||
       std::u16string_view(u"diuxXo").find(format[i]) == std::u16string_view::npos) {
     return std::nullopt;
   }
-  spec += char(format[i]);
+  conversion += char(format[i]);
   start = i + 1;
   std::array<char, kTextSize + 1> buffer{};
-  const int length = std::snprintf(buffer.data(), buffer.size(), spec.c_str(), number);
+  const int length = std::snprintf(buffer.data(), buffer.size(), conversion.c_str(), number);
   if (length < 0 || std::size_t(length) >= buffer.size()) return std::nullopt;
   return text::Utf8ToUtf16(std::string_view(buffer.data(), std::size_t(length)));
 }

@@ -1,0 +1,50 @@
+// The numbers of the object's actions, conditions and expressions, as its definition document
+// lists them: what a game, a test or a tool passes to call them.
+#pragma once
+
+namespace fetchling::object_numbers {
+
+enum Condition : int {
+  kOnErrorOccurred = 0,
+  kLastQueryHadFileUpload = 1,
+  kLastQueryHadFileDownload = 2,
+  kOnAnyQueryCompleted = 3,
+  kOnQueryWithPrefixCompleted = 4,
+};
+
+enum Expression : int {
+  kErrorText = 0,
+  kErrorAction = 1,
+  kRequestParam = 2,
+  kRequestQueryMethod = 3,
+  kRequestContentType = 4,
+  kResponseContentType = 5,
+  kResponseContent = 6,
+  kResponseDownloadToPath = 7,
+  kResponseSizeInBytes = 8,
+  kUrlEncode = 9,
+  kUrlDecode = 10,
+  kStringReplace = 11,
+  kRunningTotalQueries = 12,
+  kRunningDownloadingQueries = 13,
+  kRunningUploadingQueries = 14,
+  kRunningPercentDownloaded = 15,
+  kRunningPercentUploaded = 16,
+  kRunningNumBytesDownloaded = 17,
+  kRunningNumBytesUploaded = 18,
+  kQueryName = 19,
+};
+
+enum Action : int {
+  kAddItem = 0,
+  kAddEncodedItem = 1,
+  kSetBodyText = 2,
+  kSetBodyFile = 3,
+  kSetBodyMemory = 4,
+  kDownloadTo = 5,
+  kRunQueryDeprecated = 6,
+  kRunQuery = 7,
+  kCancelQueries = 8,
+};
+
+}  // namespace fetchling::object_numbers
