@@ -48,7 +48,6 @@ for _ in $(seq 200); do
   sleep 0.05
 done
 address="$(head -n 1 "$work/serve.out")"
-address="${address%/}"
 [[ -n "$address" ]] || { echo "demo: the server gave no address" >&2; exit 1; }
 echo "demo: fetchling serve is listening at $address"
 

@@ -5,18 +5,37 @@
 
 namespace fetchling::tools {
 
+namespace {
+
+const Option* Find(const std::vector<Option>& options, const std::string& arg) {
+  const auto found = std::find_if(options.begin(), options.end(),
+                                  [&](const Option& candidate) { return candidate.name == arg; });
+  return found == options.end() ? nullptr : &*found;
+}
+
+bool AsksForHelp(const std::vector<std::string>& args, const std::vector<Option>& options) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--help" || args[i] == "-h") return true;
+    // An option's value ("--body --help") is not a request for help.
+    const Option* option = Find(options, args[i]);
+    if (option != nullptr && option->takesValue) ++i;
+  }
+  return false;
+}
+
+}  // namespace
+
 void ParseArguments(const std::vector<std::string>& args, const std::vector<Option>& options,
                     const std::function<void(const std::string&)>& positional) {
+  if (AsksForHelp(args, options)) throw HelpRequest();
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (arg.size() < 2 || arg.compare(0, 2, "--") != 0) {
       positional(arg);
       continue;
     }
-    const auto option = std::find_if(options.begin(), options.end(), [&](const Option& candidate) {
-      return candidate.name == arg;
-    });
-    if (option == options.end()) throw UsageError("unknown option " + arg);
+    const Option* option = Find(options, arg);
+    if (option == nullptr) throw UsageError("unknown option " + arg);
     if (!option->takesValue) {
       option->apply("");
       continue;

@@ -9,49 +9,83 @@
 
 namespace {
 
+using fetchling::tools::HelpRequest;
 using fetchling::tools::UsageError;
 
 struct Subcommand {
   const char* name;
   int (*run)(const std::vector<std::string>&);
   const char* usage;
+  const char* help;  // shown after the usage by `fetchling SUBCOMMAND --help`
 };
 
 const Subcommand kSubcommands[] = {
     {"run", &fetchling::tools::RunCommand,
      "run [METHOD] URL [--name N] [--param KEY=VALUE]... [--param-encode KEY=VALUE]...\n"
      "      [--body TEXT | --body-file PATH] [--content-type TYPE] [--download PATH]\n"
-     "      [--cancel-after MS] [--property NAME]... [--quiet] [--fps N] [--plugin PATH]"},
+     "      [--cancel-after MS] [--property NAME]... [--quiet] [--fps N] [--plugin PATH]",
+     "One query, made as a game makes it: each option is one of the object's preparing actions,\n"
+     "called in the order given, then \"Run query\" (method GET unless given). The response text\n"
+     "goes to stdout, or \"saved N bytes to PATH\" for a download. Each \"On error occurred\" is\n"
+     "printed on stderr as \"error:\" and \"while:\"; when a preparing action reports one, the\n"
+     "query is not run.\n"
+     "Exit status: 0 when the query completed and nothing was reported, 1 after an error or a\n"
+     "cancelled query, 2 for a usage or setup fault.\n"},
     {"play", &fetchling::tools::PlayCommand,
-     "play SCRIPT.json [--json] [--var NAME=VALUE]... [--fps N] [--plugin PATH]"},
-    {"inspect", &fetchling::tools::InspectCommand, "inspect [--render PATH.png] [--plugin PATH]"},
-    {"serve", &fetchling::tools::ServeCommand, "serve [--port P]"},
+     "play SCRIPT.json [--json] [--var NAME=VALUE]... [--fps N] [--plugin PATH]",
+     "A scripted game (see the README's script format): the script is checked whole, then its\n"
+     "steps run frame by frame and each step, handler and message box is logged on stdout\n"
+     "(--json: one JSON object a line). ${NAME} in a script's texts is the --var value.\n"
+     "A message box captioned \"Tavrin - ActionOrCondition() error\" or \"Tavrin - Expression()\n"
+     "error\" is the object's answer to a host that gave no text (a script's null) for a text\n"
+     "parameter: it did not run that call. The readable log names the call.\n"
+     "Exit status: 0 when every step ran, 1 when a wait timed out, 2 for a malformed script or\n"
+     "a usage fault.\n"},
+    {"inspect", &fetchling::tools::InspectCommand, "inspect [--render PATH.png] [--plugin PATH]",
+     "What the host editor shows of the object: its information, its menus with their command\n"
+     "numbers, every action, condition and expression with its parameters, and its properties.\n"
+     "--render writes the object's drawing in the editor window as a PNG.\n"},
+    {"serve", &fetchling::tools::ServeCommand, "serve [--port P]",
+     "The loopback test server on 127.0.0.1 (port 0: a free one). It prints its address, to put\n"
+     "before a path (${SERVER}/echo), and serves /echo, /bytes?n=N&seed=S,\n"
+     "/slow?n=N&seed=S&chunk=C&ms=D and /hold until SIGINT or SIGTERM. A request for any other\n"
+     "path gets 404 and is noted on stderr.\n"},
 };
 
 int Usage(std::FILE* out) {
   std::fputs("usage:\n", out);
   for (const Subcommand& subcommand : kSubcommands)
     std::fprintf(out, "  fetchling %s\n", subcommand.usage);
+  std::fputs("`fetchling SUBCOMMAND --help` tells more of each.\n", out);
   return out == stdout ? 0 : 2;
+}
+
+int Run(const Subcommand& subcommand, const std::vector<std::string>& args) {
+  try {
+    return subcommand.run(args);
+  } catch (const HelpRequest&) {
+    std::printf("usage: fetchling %s\n\n%s", subcommand.usage, subcommand.help);
+    return 0;
+  } catch (const UsageError& error) {
+    std::fprintf(stderr, "fetchling %s: %s\nusage: fetchling %s\n", subcommand.name, error.what(),
+                 subcommand.usage);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "fetchling %s: %s\n", subcommand.name, error.what());
+  }
+  return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
-  if (args.empty()) return Usage(stderr);
+  if (args.empty()) {
+    std::fputs("fetchling: give a subcommand\n", stderr);
+    return Usage(stderr);
+  }
   if (args[0] == "help" || args[0] == "--help" || args[0] == "-h") return Usage(stdout);
   for (const Subcommand& subcommand : kSubcommands) {
-    if (args[0] != subcommand.name) continue;
-    try {
-      return subcommand.run(std::vector<std::string>(args.begin() + 1, args.end()));
-    } catch (const UsageError& error) {
-      std::fprintf(stderr, "fetchling %s: %s\nusage: fetchling %s\n", subcommand.name, error.what(),
-                   subcommand.usage);
-    } catch (const std::exception& error) {
-      std::fprintf(stderr, "fetchling %s: %s\n", subcommand.name, error.what());
-    }
-    return 2;
+    if (args[0] == subcommand.name) return Run(subcommand, {args.begin() + 1, args.end()});
   }
   std::fprintf(stderr, "fetchling: no subcommand '%s'\n", args[0].c_str());
   return Usage(stderr);

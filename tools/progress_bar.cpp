@@ -41,15 +41,24 @@ bool Started(const Progress& progress) {
   return progress.bytesDownloaded > 0 || progress.bytesUploaded > 0;
 }
 
+bool Uploading(const Progress& progress) {
+  return progress.bytesDownloaded == 0 && progress.bytesUploaded > 0;
+}
+
+float ShownPercent(const Progress& progress) {
+  return Uploading(progress) ? progress.percentUploaded : progress.percentDownloaded;
+}
+
 std::string ProgressLine(const Progress& progress) {
   // The figure can pass 100 while a total is still unknown; the bar stops at full.
-  const float shown = std::clamp(progress.percentDownloaded, 0.0f, 100.0f);
-  const int filled = static_cast<int>(shown / 100.0f * kBarWidth);
-  char percent[16];
-  std::snprintf(percent, sizeof percent, "%5.1f%%",
-                static_cast<double>(progress.percentDownloaded));
-  return "[" + std::string(filled, '#') + std::string(kBarWidth - filled, '-') + "] " + percent +
-         "  " + Size(progress.bytesDownloaded) + " down, " + Size(progress.bytesUploaded) + " up";
+  const float percent = ShownPercent(progress);
+  const int filled = static_cast<int>(std::clamp(percent, 0.0f, 100.0f) / 100.0f * kBarWidth);
+  char figure[16];
+  std::snprintf(figure, sizeof figure, "%5.1f%%", static_cast<double>(percent));
+  const std::string down = Size(progress.bytesDownloaded) + " down";
+  const std::string up = Size(progress.bytesUploaded) + " up";
+  return "[" + std::string(filled, '#') + std::string(kBarWidth - filled, '-') + "] " + figure +
+         (Uploading(progress) ? " up  " + up + ", " + down : " down  " + down + ", " + up);
 }
 
 ProgressBar::ProgressBar(bool wanted) : live_(wanted && isatty(STDERR_FILENO) == 1) {}

@@ -24,7 +24,13 @@ std::optional<Progress> ReadProgress(fusion_host::Instance& object, const std::u
 // Whether any byte has moved yet: until then a total of 0 makes the figures read 100 percent.
 bool Started(const Progress& progress);
 
-// "[#######-------------]  35.0%  11.2 MiB down, 0 B up"
+// Whether the request body is what moves: nothing has come down yet but something has gone up.
+bool Uploading(const Progress& progress);
+// The percent of the way moving now: the upload's while uploading, else the download's.
+float ShownPercent(const Progress& progress);
+
+// "[########----------------]  35.0% down  11.2 MiB down, 0 B up", or "... up  10.5 MiB up,
+// 0 B down" while uploading.
 std::string ProgressLine(const Progress& progress);
 
 // One line on stderr, redrawn in place; shown only when wanted and stderr is a terminal.

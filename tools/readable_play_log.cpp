@@ -1,7 +1,9 @@
 // The log for people: a line per step, handler and message box, each with its frame, and the
 // entries shown as the event editor shows them (parameters in place of %0, %1, ...).
+#include <algorithm>
 #include <variant>
 
+#include "host_call_boxes.hpp"
 #include "json_text.hpp"
 #include "play_log.hpp"
 
@@ -10,6 +12,7 @@ namespace {
 
 // Progress is logged each time it passes another quarter, when no live bar shows it.
 constexpr float kProgressStep = 25.0f;
+constexpr int kQuartersApart = 10;
 
 std::string Shown(const ScriptParam& param) {
   if (const auto* integer = std::get_if<std::int32_t>(&param)) return std::to_string(*integer);
@@ -21,9 +24,10 @@ std::string Shown(const ScriptParam& param) {
   return "null";
 }
 
-// "Run query %0 on address %1, with query name %2" with the parameters in place; an expression's
-// title ("URLEncode$(") with them listed and closed.
-std::string Described(const AceEntry& entry, AceKind kind, const std::vector<ScriptParam>& params) {
+// "Run query %0 on address %1, with query name %2" with the parameters in place (`unnamed` for
+// those not given); an expression's title ("URLEncode$(") with them listed and closed.
+std::string Described(const AceEntry& entry, AceKind kind, const std::vector<ScriptParam>& params,
+                      const char* unnamed = nullptr) {
   std::string text = std::string(KindName(kind)) + " " + std::to_string(entry.number) + ": ";
   if (kind == AceKind::Expression) {
     text += entry.title;
@@ -35,6 +39,9 @@ std::string Described(const AceEntry& entry, AceKind kind, const std::vector<Scr
     if (entry.title[i] == '%' && next >= '0' && next <= '9' &&
         static_cast<std::size_t>(next - '0') < params.size()) {
       text += Shown(params[static_cast<std::size_t>(next - '0')]);
+      ++i;
+    } else if (entry.title[i] == '%' && next >= '0' && next <= '9' && unnamed != nullptr) {
+      text += unnamed;
       ++i;
     } else if (entry.title[i] == '%' && next == 'o') {
       text += "object";
@@ -58,6 +65,7 @@ class ReadableLog : public PlayLog {
   void Called(std::size_t step, std::uint64_t frame, const CallStep& call,
               const std::optional<GameValue>& result) override {
     Line(frame) << "step " << step << ": " << Call(call, result) << std::endl;
+    RememberNull(call, "step " + std::to_string(step));
   }
 
   void Ran(std::size_t step, std::uint64_t frame, const Step& done) override {
@@ -71,6 +79,8 @@ class ReadableLog : public PlayLog {
     Line(frame) << "on " << Described(condition, AceKind::Condition, handler.params) << std::endl;
     for (std::size_t i = 0; i < handler.steps.size(); ++i) {
       Line() << "    " << Call(handler.steps[i], results[i]) << std::endl;
+      RememberNull(handler.steps[i],
+                   "the handler on condition " + std::to_string(handler.condition));
     }
   }
 
@@ -80,7 +90,9 @@ class ReadableLog : public PlayLog {
       bar_.Show(progress);
       return;
     }
-    const int quarter = static_cast<int>(progress.percentDownloaded / kProgressStep);
+    // An upload's quarters and then its download's.
+    const int quarter = static_cast<int>(ShownPercent(progress) / kProgressStep) +
+                        (Uploading(progress) ? kQuartersApart : 0);
     if (!Started(progress) || quarter == quarter_) return;
     quarter_ = quarter;
     Line(frame) << "queries " << JsonQuoted(prefix) << ": " << ProgressLine(progress) << std::endl;
@@ -89,6 +101,10 @@ class ReadableLog : public PlayLog {
   void Box(std::uint64_t frame, const fusion_host::MessageBoxText& box) override {
     Line(frame) << "message box " << JsonQuoted(box.caption) << ": " << JsonQuoted(box.text)
                 << std::endl;
+    if (const std::optional<std::string> meaning = HostCallBoxMeaning(box.caption)) {
+      Line() << "    " << *meaning
+             << "; the call: " << lastNullCall_.value_or("none of the script's") << std::endl;
+    }
   }
 
   void Done(std::uint64_t frames) override {
@@ -108,12 +124,21 @@ class ReadableLog : public PlayLog {
     return result ? text + " = " + JsonOf(*result) : text;
   }
 
+  // The latest call that handed the object a null text: the cause of a host-call box shown next.
+  void RememberNull(const CallStep& call, const std::string& where) {
+    const bool null = std::any_of(call.params.begin(), call.params.end(), [](const ScriptParam& p) {
+      return std::holds_alternative<fusion_host::NullText>(p);
+    });
+    if (null) lastNullCall_ = where + ", " + Call(call, std::nullopt);
+  }
+
   std::string Of(const FramesStep& frames) const {
     return "ran " + std::to_string(frames.count) + " frames";
   }
   std::string Of(const WaitStep& wait) const {
     const AceEntry& condition = *catalog_.Find(AceKind::Condition, wait.condition);
-    return "waited for " + Described(condition, AceKind::Condition, {});
+    // A wait holds for any query: its parameters are left blank.
+    return "waited for " + Described(condition, AceKind::Condition, {}, "(any)");
   }
   std::string Of(const DestroyStep&) const { return "object destroyed"; }
   std::string Of(const CreateStep&) const { return "object created"; }
@@ -123,6 +148,7 @@ class ReadableLog : public PlayLog {
   const AceCatalog& catalog_;
   ProgressBar bar_;
   int quarter_ = -1;
+  std::optional<std::string> lastNullCall_;
 };
 
 }  // namespace

@@ -88,6 +88,10 @@ RunSettings ReadSettings(const std::vector<std::string>& args) {
 
   if (positional.empty() || positional.size() > 2)
     throw UsageError("give an address, and maybe a method before it");
+  // A method is a plain word; with ':' or '/' in it the first argument is the address, and the
+  // one after it has no place.
+  if (positional.size() == 2 && positional[0].find_first_of(":/") != std::string::npos)
+    throw UsageError("unexpected argument '" + positional[1] + "' after the address");
   settings.url = positional.back();
   if (positional.size() == 2) settings.method = positional.front();
   if (settings.contentType) {
@@ -118,15 +122,34 @@ std::string WithoutLineEnd(std::string text) {
   return text;
 }
 
-// What the object handed over for the last query, on stdout.
-void PrintResponse(fusion_host::Instance& object) {
+// What the object handed over for the last query, on stdout. Returns whether the output ends
+// a line, so that what stderr says next starts on a line of its own.
+bool PrintResponse(fusion_host::Instance& object) {
+  std::string text;
   if (object.Condition(kLastQueryHadFileDownload)) {
-    std::cout << "saved " << object.Expression(kResponseSizeInBytes).integer << " bytes to "
-              << TextOf(object.Expression(kResponseDownloadToPath)) << "\n";
+    text = "saved " + std::to_string(object.Expression(kResponseSizeInBytes).integer) +
+           " bytes to " + TextOf(object.Expression(kResponseDownloadToPath)) + "\n";
   } else {
-    std::cout << TextOf(object.Expression(kResponseContent));
+    text = TextOf(object.Expression(kResponseContent));
   }
+  std::cout << text;
   std::cout.flush();
+  return text.empty() || text.back() == '\n';
+}
+
+void PrintErrors(const std::vector<ErrorReport>& errors) {
+  for (const ErrorReport& error : errors) {
+    std::cerr << "error: " << WithoutLineEnd(error.text) << "\n  while: " << error.action << "\n";
+  }
+}
+
+// Frames until the object has handed over every event it holds: errors reported by actions
+// reach the game on a frame, as events.
+void HandOverEvents(fusion_host::Instance& object, GameClock& clock) {
+  do {
+    clock.NextFrame();
+    object.Frame();
+  } while (!object.Paused());
 }
 
 }  // namespace
@@ -146,12 +169,19 @@ int RunCommand(const std::vector<std::string>& args) {
   object.OnEvent(kOnAnyQueryCompleted, {},
                  [&completed](fusion_host::Instance&) { completed = true; });
 
+  GameClock clock(settings.framesPerSecond);
   for (const PreparingAction& action : settings.preparation)
     object.Action(action.number, action.params);
+  // A query whose preparation failed would go out other than asked (a body left empty).
+  HandOverEvents(object, clock);
+  if (!errors.empty()) {
+    PrintErrors(errors);
+    std::cerr << "the query was not run\n";
+    return 1;
+  }
   const std::u16string name = Utf8ToUtf16(settings.name);
   object.Action(kRunQuery, {Utf8ToUtf16(settings.method), Utf8ToUtf16(settings.url), name});
 
-  GameClock clock(settings.framesPerSecond);
   ProgressBar bar(!settings.quiet);
   const auto started = std::chrono::steady_clock::now();
   bool cancelled = false;
@@ -171,10 +201,12 @@ int RunCommand(const std::vector<std::string>& args) {
   }
   bar.Clear();
 
-  if (completed) PrintResponse(object);
-  for (const ErrorReport& error : errors) {
-    std::cerr << "error: " << WithoutLineEnd(error.text) << "\n  while: " << error.action << "\n";
+  if (completed && !PrintResponse(object) && !errors.empty()) {
+    // stdout and stderr are often the same terminal.
+    std::cout << "\n";
+    std::cout.flush();
   }
+  PrintErrors(errors);
   if (!completed && errors.empty()) std::cerr << "the query was cancelled\n";
   return completed && errors.empty() ? 0 : 1;
 }

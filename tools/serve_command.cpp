@@ -1,5 +1,8 @@
 // `fetchling serve [--port P]`: the loopback test server on its own, so that run and play work
 // offline. It prints its address on the first line of stdout and serves until SIGINT or SIGTERM.
+// The address has no trailing slash, so that ${SERVER}/echo is a path the server knows; a request
+// for a path it does not know is noted on stderr, since the object completes a 404 as it does a
+// 200.
 #include <csignal>
 #include <cstdio>
 
@@ -50,7 +53,11 @@ int ServeCommand(const std::vector<std::string>& args) {
   fetchling::testing::LoopbackServer server(fetchling::testing::LoopbackServer::Scheme::Http,
                                             static_cast<std::uint16_t>(port));
   AddDemoRoutes(server);
-  std::printf("%s\n", server.Url("/").c_str());
+  server.OnUnrouted([](const fetchling::testing::ReceivedRequest& request) {
+    std::fprintf(stderr, "fetchling serve: no route for %s %s (404)\n", request.method.c_str(),
+                 request.target.c_str());
+  });
+  std::printf("%s\n", server.Url("").c_str());
   std::fflush(stdout);
   const int signal = signals.Wait();
   server.Stop();

@@ -157,6 +157,10 @@ void LoopbackServer::Route(const std::string& path, Responder answer) {
   impl_->state().Route(path, std::move(answer));
 }
 
+void LoopbackServer::OnUnrouted(std::function<void(const ReceivedRequest&)> tell) {
+  impl_->state().OnUnrouted(std::move(tell));
+}
+
 std::vector<ReceivedRequest> LoopbackServer::Received() const {
   return impl_->state().Received();
 }

@@ -100,6 +100,8 @@ class LoopbackServer {
   //   /bytes?n=N&seed=S   200, application/octet-stream, N bytes of DeterministicBytes(S, 0, N),
   //                       generated as they are sent (N up to 2^64-1; S defaults to 0)
   void Route(const std::string& path, Responder answer);
+  // Told of each request that no route takes, before its 404; runs on an I/O thread.
+  void OnUnrouted(std::function<void(const ReceivedRequest&)> tell);
 
   // Requests fully read so far (a held one included), in the order recorded. A request is recorded
   // once its route has returned, so what the route wrote is visible to a thread that saw it here.

@@ -9,16 +9,24 @@ void ServerState::Route(const std::string& path, Responder answer) {
   routes_[path] = std::move(answer);
 }
 
+void ServerState::OnUnrouted(std::function<void(const ReceivedRequest&)> tell) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  unrouted_ = std::move(tell);
+}
+
 Reply ServerState::Answer(const ReceivedRequest& request) const {
   const std::string path = request.Path();
   Responder answer;
+  std::function<void(const ReceivedRequest&)> unrouted;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     const auto found = routes_.find(path);
     if (found != routes_.end()) answer = found->second;
+    unrouted = unrouted_;
   }
   Reply reply;
   if (!answer) {
+    if (unrouted) unrouted(request);
     reply.status = 404;
     reply.body = "no route for " + path + "\n";
     return reply;

@@ -30,6 +30,7 @@ class ConnectionHandle {
 class ServerState {
  public:
   void Route(const std::string& path, Responder answer);
+  void OnUnrouted(std::function<void(const ReceivedRequest&)> tell);
   // Runs the route for the request's path (404 text when none; 500 when the route throws).
   Reply Answer(const ReceivedRequest& request) const;
 
@@ -51,6 +52,7 @@ class ServerState {
   mutable std::mutex mutex_;
   mutable std::condition_variable changed_;
   std::map<std::string, Responder> routes_;
+  std::function<void(const ReceivedRequest&)> unrouted_;
   std::vector<ReceivedRequest> received_;
   std::map<std::size_t, std::weak_ptr<ConnectionHandle>> open_;
   std::size_t accepted_ = 0;

@@ -28,6 +28,13 @@ ToolOutcome Play(const LoopbackServer& server, const std::string& script,
   return RunTool(args);
 }
 
+// `script` played against `server` with the readable log; `folder` holds it and its files.
+ToolOutcome PlayReadable(const LoopbackServer& server, const TempFolder& folder,
+                         const std::string& script) {
+  return RunTool({"play", folder.Write("game.json", script).string(), "--fps", "1000", "--var",
+                  "SERVER=" + server.Url("")});
+}
+
 // Frame numbers depend on how fast the network answers.
 std::string WithoutFrameNumbers(const std::string& out) {
   return std::regex_replace(out, std::regex("(\"frames?\": )[0-9]+"), "$1F");
@@ -78,6 +85,56 @@ TEST(Play, HandlersWaitsAndResultsAsJsonLines) {
   const auto received = server.Received();
   ASSERT_EQ(received.size(), 2u);
   EXPECT_EQ(received[1].body, "SAVE:7") << "the memory block's bytes";
+}
+
+TEST(Play, TheReadableLogSaysWhatHappened) {
+  LoopbackServer server;
+  // Answered once the whole upload is in, and only after a while: meanwhile the upload is what
+  // the progress shows.
+  Reply late;
+  late.headDelay = std::chrono::milliseconds(500);
+  server.Route("/late", fetchling::testing::Always(late));
+  TempFolder folder;
+  folder.Write("upload.bin", std::string(4 << 20, 'u'));
+  const struct {
+    const char* what;
+    std::string script;
+    std::vector<std::string> lines;  // each found in stdout, up to its line end
+  } cases[] = {
+      {"a wait for a condition with a parameter holds for any query",
+       R"({"steps": [{"action": 7, "params": ["GET", "${SERVER}/echo", "q"]}, {"wait": 4}]})",
+       {"step 1: waited for condition 4: object : On query with name prefix (any) completed OK"}},
+      {"a null text given to an action: the box, its meaning and its call",
+       R"({"steps": [{"action": 0, "params": [null, "x"]}]})",
+       {"message box \"Tavrin - ActionOrCondition() error\": \"Error calling action/condition: "
+        "null pointer given as string parameter.\"",
+        "    the host gave a null text for a text parameter, so the object did not run the action "
+        "or condition (a condition is false); the call: step 0, action 0: Add query item null = "
+        "\"x\" (do not encode value)"}},
+      {"a null text given to an expression in a handler",
+       R"({"on": {"3": [{"expression": 9, "params": [null]}]},
+           "steps": [{"action": 7, "params": ["GET", "${SERVER}/echo", "q"]}, {"wait": 3}]})",
+       {"message box \"Tavrin - Expression() error\": \"Error calling expression: null pointer "
+        "given as string parameter.\"",
+        "    the host gave a null text for a text parameter, so the object did not run the "
+        "expression (it gives an empty text or 0); the call: the handler on condition 3, "
+        "expression 9: URLEncode$(null)"}},
+      {"an upload's progress is the upload's",
+       R"({"steps": [{"action": 3, "params": ["${SCRIPT_DIR}/upload.bin", "application/x-test"]},
+                     {"action": 7, "params": ["PUT", "${SERVER}/late", "up"]},
+                     {"wait": 3, "progress": "up"}]})",
+       {"queries \"up\": [########################] 100.0% up  4.0 MiB up, 0 B down"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ToolOutcome outcome = PlayReadable(server, folder, c.script);
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    for (const std::string& line : c.lines) {
+      EXPECT_NE(outcome.out.find(line + "\n"), std::string::npos)
+          << "missing: " << line << "\nin:\n"
+          << outcome.out;
+    }
+  }
 }
 
 TEST(Play, AWaitThatTimesOutFailsNamingItsStep) {

@@ -3,6 +3,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <optional>
 
 #include "server/loopback_server.hpp"
 #include "support/temp_folder.hpp"
@@ -64,34 +65,60 @@ TEST(Run, FailuresAreReportedOnStderrWithTheirStatus) {
     std::vector<std::string> args;
     int status;
     std::string err;
+    std::optional<std::size_t> sent;  // requests the server received; not checked when racing
   } cases[] = {
       {"a method the object refuses",
        {"run", "FETCH", server.Url("/echo")},
        1,
        "error: The method you specified (FETCH) is not valid. It must be GET, POST, PUT, DELETE, "
-       "HEAD, OPTIONS, TRACE, CONNECT, MERGE, or PATCH.\n  while: Running a query\n"},
+       "HEAD, OPTIONS, TRACE, CONNECT, MERGE, or PATCH.\n  while: Running a query\n",
+       0},
       {"a query cancelled before its answer",
        {"run", server.Url("/hold"), "--name", "held", "--cancel-after", "20"},
        1,
-       "error: Operation canceled\n  while: Running a query\n"},
-      {"a body file that cannot be read, the query still made",
+       "error: Operation canceled\n  while: Running a query\n",
+       std::nullopt},
+      {"a body file that cannot be read: the query is not run",
        {"run", "PUT", server.Url("/echo"), "--body-file", "/nonexistent/file.txt", "--content-type",
         "text/plain"},
        1,
-       "error: An error occurred reading the file.\n  while: Setting content body from file\n"},
-      {"no address", {"run"}, 2, "fetchling run: give an address, and maybe a method before it\n"},
+       "error: An error occurred reading the file.\n  while: Setting content body from file\n"
+       "the query was not run\n",
+       0},
+      {"a second body: the error of the action that refused it, nothing sent",
+       {"run", "PUT", server.Url("/echo"), "--body", "a", "--body", "b"},
+       1,
+       "error: The next request's body content has already been set.\n  while: Setting content "
+       "body from text\nthe query was not run\n",
+       0},
+      {"no address",
+       {"run"},
+       2,
+       "fetchling run: give an address, and maybe a method before it\nusage: fetchling run ",
+       0},
+      {"an argument after the address, not taken for a method",
+       {"run", server.Url("/echo"), "extra"},
+       2,
+       "fetchling run: unexpected argument 'extra' after the address\nusage: fetchling run ",
+       0},
       {"a property the object lacks",
        {"run", server.Url("/echo"), "--property", "Fly"},
        2,
-       "fetchling run: the object has no property 'Fly'\n"},
+       "fetchling run: the object has no property 'Fly'\n",
+       0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     std::vector<std::string> args = c.args;
     args.insert(args.end(), {"--fps", kFast});
+    const std::size_t before = server.Received().size();
     const ToolOutcome outcome = RunTool(args);
     EXPECT_EQ(outcome.status, c.status);
     EXPECT_EQ(outcome.err.compare(0, c.err.size(), c.err), 0) << outcome.err;
+    EXPECT_EQ(outcome.out, "");
+    if (c.sent) {
+      EXPECT_EQ(server.Received().size() - before, *c.sent);
+    }
   }
 }
 

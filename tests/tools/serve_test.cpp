@@ -19,16 +19,23 @@ TEST(Serve, AnswersQueriesUntilSigterm) {
   ASSERT_TRUE(address);
   ASSERT_EQ(address->rfind("http://127.0.0.1:", 0), 0u) << *address;
 
+  // The address is put before a path, as the examples do with ${SERVER}/echo.
   const ToolOutcome echo =
-      RunTool({"run", "PUT", *address + "echo", "--body", "hi", "--fps", "1000"});
+      RunTool({"run", "PUT", *address + "/echo", "--body", "hi", "--fps", "1000"});
   ASSERT_EQ(echo.status, 0) << echo.err;
   const fetchling::testing::ReceivedRequest request = fetchling::testing::ParseEcho(echo.out);
   EXPECT_EQ(request.method, "PUT");
+  EXPECT_EQ(request.target, "/echo");
   EXPECT_EQ(request.body, "hi");
+
+  // The object completes a 404 as it does a 200; the server's stderr is where it shows.
+  const ToolOutcome lost = RunTool({"run", *address + "//echo", "--fps", "1000"});
+  EXPECT_EQ(lost.status, 0) << lost.err;
+  EXPECT_EQ(lost.out, "no route for //echo\n");
 
   TempFolder folder;
   const std::filesystem::path file = folder.Path() / "slow.bin";
-  const ToolOutcome slow = RunTool({"run", *address + "slow?n=5000&seed=3&chunk=1000&ms=1",
+  const ToolOutcome slow = RunTool({"run", *address + "/slow?n=5000&seed=3&chunk=1000&ms=1",
                                     "--download", file.string(), "--fps", "1000"});
   ASSERT_EQ(slow.status, 0) << slow.err;
   std::ifstream in(file, std::ios::binary);
@@ -38,7 +45,9 @@ TEST(Serve, AnswersQueriesUntilSigterm) {
   serve.Signal(SIGTERM);
   const ToolOutcome stopped = serve.Finish();
   EXPECT_EQ(stopped.status, 0);
-  EXPECT_NE(stopped.err.find("stopped by SIGTERM"), std::string::npos) << stopped.err;
+  EXPECT_EQ(stopped.err,
+            "fetchling serve: no route for GET //echo (404)\n"
+            "fetchling serve: stopped by SIGTERM\n");
 }
 
 }  // namespace
