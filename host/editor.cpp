@@ -80,6 +80,18 @@ fusion::EditData* EditorSession::NewEditData(std::size_t size) {
   blockSize_ = std::max(size, fusion::kPropertyAreaOffset);
   block_ = std::make_unique<std::uint8_t[]>(blockSize_);
   std::fill_n(block_.get(), sizeof(fusion::EditData::hostHeader), kHostHeaderByte);
+  fusion::SetEditDataBlockSize(reinterpret_cast<fusion::EditData*>(block_.get()),
+                               static_cast<std::uint32_t>(blockSize_));
+  return reinterpret_cast<fusion::EditData*>(block_.get());
+}
+
+fusion::EditData* EditorSession::LoadEditData(const std::vector<std::uint8_t>& saved) {
+  std::lock_guard<std::mutex> guard(mutex_);
+  blockSize_ = std::max(saved.size(), sizeof(fusion::EditData::hostHeader));
+  block_ = std::make_unique<std::uint8_t[]>(blockSize_);
+  std::copy(saved.begin(), saved.end(), block_.get());
+  fusion::SetEditDataBlockSize(reinterpret_cast<fusion::EditData*>(block_.get()),
+                               static_cast<std::uint32_t>(blockSize_));
   return reinterpret_cast<fusion::EditData*>(block_.get());
 }
 
@@ -158,6 +170,8 @@ fusion::HostWord EditorSession::Call(void* editData, std::int32_t code, fusion::
       std::memcpy(moved.get(), block_.get(), std::min(size, blockSize_));
       block_ = std::move(moved);
       blockSize_ = size;
+      fusion::SetEditDataBlockSize(reinterpret_cast<fusion::EditData*>(block_.get()),
+                                   static_cast<std::uint32_t>(size));
       return reinterpret_cast<fusion::HostWord>(block_.get());
     }
     default:

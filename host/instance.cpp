@@ -57,6 +57,10 @@ Instance::Instance(Plugin& plugin, std::vector<std::uint8_t> editData)
   record_ = reinterpret_cast<RunRecord*>(recordBytes_.get());
   record_->hostData.pointer = this;
   record_->runHeader = header_.get();
+  // The host hands the object its block with the block's size in its first 4 bytes.
+  editData_.resize(std::max(editData_.size(), sizeof(fusion::EditData::hostHeader)), 0);
+  fusion::SetEditDataBlockSize(reinterpret_cast<fusion::EditData*>(editData_.data()),
+                               static_cast<std::uint32_t>(editData_.size()));
   plugin_.Export<fusion::CreateRunObjectFn>("CreateRunObject")(
       record_, reinterpret_cast<fusion::EditData*>(editData_.data()), nullptr);
   created_ = true;

@@ -14,6 +14,7 @@ packages=(
   libpng-dev
   libbenchmark-dev
   openssl curl # certificates made at test time; the reference client
+  clang-14 libclang-rt-14-dev # the fuzz targets: clang's libFuzzer and sanitizer runtimes
 )
 
 # The benchmarks' reference server and the tool that measures peak memory, only when asked.

@@ -3,12 +3,14 @@
 #   1. the host formats compiled for a 32-bit target, so their layout static_asserts run;
 #   2. clang-format over every tracked C++ file;
 #   3. the test suites in three builds under build/: normal, asan (AddressSanitizer and
-#      UndefinedBehaviorSanitizer) and tsan (ThreadSanitizer).
+#      UndefinedBehaviorSanitizer) and tsan (ThreadSanitizer);
+#   4. each fuzz target for a bounded time (scripts/fuzz.sh, in build/fuzz).
 # Stops at the first failure; the exit code is non-zero on any failure.
 #
 # Usage: scripts/test.sh [--quick]
 #   --quick  only the normal build (checks 1 and 2 still run: they take a second)
-# Environment: FETCHLING_TEST_JOBS sets ctest's parallelism (default: the number of cores).
+# Environment: FETCHLING_TEST_JOBS sets ctest's parallelism (default: the number of cores);
+# FETCHLING_FUZZ_SECONDS how long each fuzz target runs (default 45).
 set -euo pipefail
 
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -19,7 +21,7 @@ for arg in "$@"; do
   case "$arg" in
     --quick) quick=1 ;;
     -h | --help)
-      sed -n '2,11s/^# \{0,1\}//p' "$0"
+      sed -n '2,14s/^# \{0,1\}//p' "$0"
       exit 0
       ;;
     *)
@@ -147,6 +149,10 @@ if ((!quick)); then
   export "${tsan_env[@]}"
   build_and_test tsan -DCMAKE_BUILD_TYPE=Debug -DFETCHLING_SANITIZE=thread
   unset TSAN_OPTIONS
+  fuzz_seconds="${FETCHLING_FUZZ_SECONDS:-45}"
+  begin "fuzz: each target for $fuzz_seconds s"
+  bash "$repo/scripts/fuzz.sh" "$fuzz_seconds"
+  passed+=("fuzz (4 targets, $fuzz_seconds s each)")
 fi
 
 step="summary"

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #if defined(_WIN32)
 #define FUSION_EXPORT extern "C" __declspec(dllexport)
@@ -90,10 +91,23 @@ struct RunObjectInfos {
 
 // The editor data block saved with every game. The property area follows this header.
 struct EditData {
+  // Bytes 0-3 hold the size of the whole block as the host allocated it; the host keeps them
+  // current on every reallocation.
   std::uint8_t hostHeader[20];
   std::uint32_t propAreaEnd;  // byte 20: 0 until the property area is built
 };
 constexpr std::size_t kPropertyAreaOffset = 24;
+
+// The block's real size, from the host's header: the bound of every read and write of the area,
+// as the saved `propAreaEnd` cannot be trusted.
+inline std::uint32_t EditDataBlockSize(const EditData* block) {
+  std::uint32_t size;
+  std::memcpy(&size, block->hostHeader, sizeof size);
+  return size;
+}
+inline void SetEditDataBlockSize(EditData* block, std::uint32_t size) {
+  std::memcpy(block->hostHeader, &size, sizeof size);
+}
 
 // The image services of the host runtime (ordinals of the runtime library on the real host).
 struct ImageServices {

@@ -1,9 +1,12 @@
 #include "editor/menus.hpp"
 
+#include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <utility>
 
+#include "platform/message_box.hpp"
 #include "text/ascii_case.hpp"
 #include "text/utf.hpp"
 
@@ -13,13 +16,24 @@ namespace {
 using frame::JsonValue;
 using platform::MenuHandle;
 
+// A menu owned until it is handed on, so that memory running out half-way loses none.
+struct MenuDestroyer {
+  void operator()(std::remove_pointer_t<MenuHandle>* menu) const { platform::DestroyMenu(menu); }
+};
+using OwnedMenu = std::unique_ptr<std::remove_pointer_t<MenuHandle>, MenuDestroyer>;
+
 // An array whose element 0 is a string and element 1 an array.
 bool IsSubmenu(const JsonValue& element) {
   return element.type == json_array && element[0].type == json_string &&
          element[1].type == json_array;
 }
 
-void FillMenu(MenuHandle menu, const JsonValue& tree, std::int32_t base) {
+// Submenus deeper than this are left out: each level costs a stack frame here and in every copy
+// made for the host, and no editor shows more.
+constexpr int kMaxSubmenuDepth = 32;
+
+// Fills `menu`, at `depth` submenus below the top; `tooDeep` is set when a submenu was left out.
+void FillMenu(MenuHandle menu, const JsonValue& tree, std::int32_t base, int depth, bool& tooDeep) {
   for (unsigned i = 0; i < frame::Length(tree); ++i) {
     const JsonValue& element = tree[static_cast<int>(i)];
     if (element.type == json_string) {
@@ -27,10 +41,15 @@ void FillMenu(MenuHandle menu, const JsonValue& tree, std::int32_t base) {
         platform::AppendMenuSeparator(menu);
       }
     } else if (IsSubmenu(element)) {
-      MenuHandle submenu = platform::CreatePopupMenu();
-      FillMenu(submenu, element, base);
-      if (!platform::AppendSubmenu(menu, submenu, text::Utf8ToUtf16(frame::TextOf(element[0])))) {
-        platform::DestroyMenu(submenu);
+      if (depth == kMaxSubmenuDepth) {
+        tooDeep = true;
+        continue;
+      }
+      OwnedMenu submenu(platform::CreatePopupMenu());
+      FillMenu(submenu.get(), element, base, depth + 1, tooDeep);
+      if (platform::AppendSubmenu(menu, submenu.get(),
+                                  text::Utf8ToUtf16(frame::TextOf(element[0])))) {
+        submenu.release();
       }
     } else if (element.type == json_array) {
       // Element 0 is read as a 32-bit integer; the sum wraps as the host's 32-bit one does.
@@ -73,9 +92,14 @@ std::int32_t MenuBase(frame::AceKind kind) {
 }
 
 EditorMenus::EditorMenus(const JsonValue& language) {
-  menus_[0] = BuildMenu(language["ActionMenu"], MenuBase(frame::AceKind::Action));
-  menus_[1] = BuildMenu(language["ConditionMenu"], MenuBase(frame::AceKind::Condition));
-  menus_[2] = BuildMenu(language["ExpressionMenu"], MenuBase(frame::AceKind::Expression));
+  try {
+    menus_[0] = BuildMenu(language["ActionMenu"], MenuBase(frame::AceKind::Action));
+    menus_[1] = BuildMenu(language["ConditionMenu"], MenuBase(frame::AceKind::Condition));
+    menus_[2] = BuildMenu(language["ExpressionMenu"], MenuBase(frame::AceKind::Expression));
+  } catch (...) {
+    Destroy();  // no destructor runs for an object whose constructor throws
+    throw;
+  }
 }
 
 EditorMenus::~EditorMenus() {
@@ -103,9 +127,16 @@ MenuHandle EditorMenus::Of(frame::AceKind kind) const {
 }
 
 MenuHandle BuildMenu(const JsonValue& tree, std::int32_t base) {
-  MenuHandle menu = platform::CreatePopupMenu();
-  FillMenu(menu, tree, base);
-  return menu;
+  OwnedMenu menu(platform::CreatePopupMenu());
+  bool tooDeep = false;
+  FillMenu(menu.get(), tree, base, 0, tooDeep);
+  if (tooDeep) {
+    platform::ShowMessageBox(
+        "Menu submenus are nested more than 32 deep; the deeper ones are "
+        "left out.",
+        "Tavrin error");
+  }
+  return menu.release();
 }
 
 MenuHandle CopyMenu(MenuHandle source) {

@@ -125,6 +125,14 @@ fusion::EditData* Reallocate(fusion::HostEditor* hostEditor, fusion::EditData* e
       static_cast<fusion::HostWord>(size), 0, 0));
 }
 
+// The area is valid but was written for another document: the walk leaves it before the entry.
+void ShowMissingValueBox() {
+  platform::ShowMessageBox(
+      "Property value not found in edPtr->Tavrin_Props; it was saved for "
+      "another list of properties.",
+      frame::ModuleBaseName() + " - Tavrin error");
+}
+
 void ShowNotUnderstoodBox() {
   platform::ShowMessageBox("Don't understand JSON property type, can't return Prop.",
                            "Tavrin Fatal Erroz");
@@ -158,6 +166,24 @@ std::size_t CheckByteCount(std::size_t entries) {
   return (entries + 7) / 8;
 }
 
+AreaState StateOf(const PropertySheet& sheet, const fusion::EditData* editData) {
+  const std::size_t blockSize = fusion::EditDataBlockSize(editData);
+  // Without room for `propAreaEnd` itself, the block holds no area whatever it says.
+  if (blockSize < fusion::kPropertyAreaOffset) return AreaState::Damaged;
+  const std::size_t end = editData->propAreaEnd;
+  if (end == 0) return AreaState::NotBuilt;
+  if (end < fusion::kPropertyAreaOffset + CheckByteCount(sheet.EntryCount()) || end > blockSize) {
+    return AreaState::Damaged;
+  }
+  return AreaState::Valid;
+}
+
+void ShowDamagedAreaBox() {
+  platform::ShowMessageBox(
+      "Damaged property area in EDITDATA; the properties are reset to their defaults.",
+      "Tavrin - Property Error");
+}
+
 void ShowPrematureCallBox() {
   platform::ShowMessageBox(
       "Premature function call!\n  GetProperty() called without edPtr->Tavrin_Props being valid.",
@@ -183,6 +209,7 @@ std::optional<StoredSpan> FindStoredValue(const PropertySheet& sheet,
                                           const fusion::EditData* editData, unsigned index) {
   const std::uint32_t ownType = sheet.Entry(index).type;
   if (ownType == type::kText || ownType == type::kCheckbox) return std::nullopt;
+  if (StateOf(sheet, editData) != AreaState::Valid) return std::nullopt;
   const std::uint8_t* block = BytesOf(editData);
   const std::size_t end = editData->propAreaEnd;
   std::size_t offset = fusion::kPropertyAreaOffset + CheckByteCount(sheet.EntryCount());
@@ -204,12 +231,15 @@ void StorePropertyValue(const PropertySheet& sheet, fusion::HostEditor* hostEdit
     ShowNotUnderstoodBox();
     return;
   }
-  if (editData->propAreaEnd == 0) {
+  if (StateOf(sheet, editData) != AreaState::Valid) {
     ShowPrematureCallBox();
     return;
   }
   const std::optional<StoredSpan> old = FindStoredValue(sheet, editData, index);
-  if (!old) return;
+  if (!old) {
+    ShowMissingValueBox();
+    return;
+  }
   std::string value(bytes);
   if (entry.stored == StoredValue::Text) {
     // A stored text ends at its first zero byte, and has one.
@@ -243,13 +273,16 @@ void StorePropertyValue(const PropertySheet& sheet, fusion::HostEditor* hostEdit
         "Tavrin - Propery Error");
     return;
   }
-  std::memcpy(BytesOf(resized), rewritten.data(), rewritten.size());
+  // The host's header, its size word included, is the host's own: only the area is copied back.
+  std::memcpy(BytesOf(resized) + fusion::kPropertyAreaOffset,
+              rewritten.data() + fusion::kPropertyAreaOffset,
+              rewritten.size() - fusion::kPropertyAreaOffset);
   resized->propAreaEnd = static_cast<std::uint32_t>(newSize);
 }
 
 fusion::Prop* MakePropertyValue(const PropertySheet& sheet, const fusion::EditData* editData,
                                 unsigned index) {
-  if (editData->propAreaEnd == 0) {
+  if (StateOf(sheet, editData) != AreaState::Valid) {
     ShowPrematureCallBox();
     return nullptr;
   }
@@ -269,7 +302,10 @@ fusion::Prop* MakePropertyValue(const PropertySheet& sheet, const fusion::EditDa
       return nullptr;
   }
   const std::optional<StoredSpan> span = FindStoredValue(sheet, editData, index);
-  if (!span) return nullptr;
+  if (!span) {
+    ShowMissingValueBox();
+    return nullptr;
+  }
   const std::uint8_t* value = BytesOf(editData) + span->offset;
   if (entry.stored == StoredValue::Text) {
     return new Prop_WStr(

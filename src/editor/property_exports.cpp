@@ -43,11 +43,13 @@ FUSION_EXPORT std::int32_t GetProperties(HostEditor* hostEditor, EditData* edPtr
   if (sheet == nullptr) return 1;
   CallHost(hostEditor, edPtr, fusion::EditorCall::InsertProperties,
            reinterpret_cast<HostWord>(sheet->Records()), 1, 1);
-  if (edPtr != nullptr && edPtr->propAreaEnd == 0) {
-    edPtr = editor::Guarded(edPtr,
-                            [&] { return editor::BuildPropertyArea(*sheet, hostEditor, edPtr); });
-    CallHost(hostEditor, edPtr, fusion::EditorCall::ObjectLoadedOrMade);
-  }
+  if (edPtr == nullptr) return 1;
+  const editor::AreaState state = editor::StateOf(*sheet, edPtr);
+  if (state == editor::AreaState::Valid) return 1;
+  if (state == editor::AreaState::Damaged) editor::ShowDamagedAreaBox();
+  edPtr =
+      editor::Guarded(edPtr, [&] { return editor::BuildPropertyArea(*sheet, hostEditor, edPtr); });
+  CallHost(hostEditor, edPtr, fusion::EditorCall::ObjectLoadedOrMade);
   return 1;
 }
 

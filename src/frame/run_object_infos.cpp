@@ -17,16 +17,16 @@ constexpr unsigned kOtherPropertySize = 4;
 
 }  // namespace
 
-std::uint16_t EditDataSize() {
-  unsigned size = fusion::kPropertyAreaOffset;
-  const JsonValue& properties = CurrentLanguage()["Properties"];
-  for (unsigned i = 0; i < Length(properties); ++i) {
+std::uint32_t EditDataSize(const JsonValue& properties) {
+  std::uint32_t size = fusion::kPropertyAreaOffset;
+  // Past the host's limit the exact figure does not matter, and it cannot wrap.
+  for (unsigned i = 0; i < Length(properties) && size <= kMaxEditDataSize; ++i) {
     const std::string_view type = TextOf(properties[static_cast<int>(i)]["Type"]);
     const bool isText = text::EqualsIgnoringAsciiCase(type, "Text") ||
                         text::EqualsIgnoringAsciiCase(type, "Editbox String");
     size += (isText ? kTextPropertySize : kOtherPropertySize) + 1;
   }
-  return static_cast<std::uint16_t>(size);
+  return size;
 }
 
 bool FillRunObjectInfos(fusion::RunObjectInfos& infos) {
@@ -38,7 +38,8 @@ bool FillRunObjectInfos(fusion::RunObjectInfos& infos) {
   infos.numConditions = static_cast<std::int16_t>(sdk->conditionRecords.size());
   infos.numActions = static_cast<std::int16_t>(sdk->actionRecords.size());
   infos.numExpressions = static_cast<std::int16_t>(sdk->expressionRecords.size());
-  infos.editDataSize = EditDataSize();
+  // Loading refused every definition whose size does not fit.
+  infos.editDataSize = static_cast<std::uint16_t>(EditDataSize(CurrentLanguage()["Properties"]));
   infos.objectFlags = 0;
   infos.windowProcPriority = kWindowProcPriority;
   infos.editorPreferences = 0;

@@ -1,13 +1,16 @@
 // What GetRunObjectInfos tells the host about the object.
 #pragma once
 
+#include "frame/json_document.hpp"
 #include "fusion/host_formats.hpp"
 
 namespace fetchling::frame {
 
 // Fills the host's record from the loaded definition; false before it is loaded.
 bool FillRunObjectInfos(fusion::RunObjectInfos& infos);
-// The size of the editor data block for the properties of the definition.
-std::uint16_t EditDataSize();
+// The size of the editor data block for `properties`, unbounded: the host's 16-bit field holds
+// at most kMaxEditDataSize, and a definition that needs more is refused when it is loaded.
+std::uint32_t EditDataSize(const JsonValue& properties);
+constexpr std::uint32_t kMaxEditDataSize = 0xFFFF;
 
 }  // namespace fetchling::frame

@@ -7,6 +7,7 @@
 #include "frame/definition_source.hpp"
 #include "frame/dispatch.hpp"
 #include "frame/language.hpp"
+#include "frame/run_object_infos.hpp"
 #include "platform/message_box.hpp"
 
 namespace fetchling::frame {
@@ -74,33 +75,86 @@ void BuildTables(Sdk& sdk, AceKind kind, const JsonValue& language, Routine entr
   }
 }
 
-// Builds the record from the parsed document; false when it has no language to read.
-bool BuildSdk(const fusion::HostEditor* hostEditor, JsonDocument document,
-              const std::string& languageCode) {
-  auto sdk = std::make_unique<Sdk>();
-  sdk->definitionDocument = std::move(document);
-  sdk->iconSurface = LoadIcon(hostEditor, languageCode);
-  // The readers below find the document through the record.
-  sdkPointer.store(sdk.get());
+// The readers used while the record is built find the document through `SDK`, so it points at
+// the record from the start. The host is never handed a half-built record: unless the build is
+// kept, `SDK` and the language chosen in the record's document are cleared again, also when
+// memory runs out half-way.
+class PublishedWhileBuilding {
+ public:
+  explicit PublishedWhileBuilding(Sdk* sdk) { sdkPointer.store(sdk); }
+  ~PublishedWhileBuilding() {
+    if (kept_) return;
+    sdkPointer.store(nullptr);
+    ForgetChosenLanguage();
+  }
+  PublishedWhileBuilding(const PublishedWhileBuilding&) = delete;
+  PublishedWhileBuilding& operator=(const PublishedWhileBuilding&) = delete;
+  void Keep() { kept_ = true; }
+
+ private:
+  bool kept_ = false;
+};
+
+// Fills the published record from its document; false after a box when it cannot be used.
+bool FillSdk(Sdk& sdk, const std::string& captionBase) {
   const JsonValue& language = CurrentLanguage();
   if (language.type != json_object) {
     platform::ShowMessageBox("The JSON parser could not find the current language object.",
                              "Tavrin - Internal JSON error.");
-    // The host is never handed a half-built record.
-    sdkPointer.store(nullptr);
-    ForgetChosenLanguage();
     return false;
   }
-  BuildTables(*sdk, AceKind::Action, language, fusion::ActionRoutine{&ActionEntry},
-              sdk->actionEntryTable, sdk->actionRecords);
-  BuildTables(*sdk, AceKind::Condition, language, fusion::ConditionRoutine{&ConditionEntry},
-              sdk->conditionEntryTable, sdk->conditionRecords);
-  BuildTables(*sdk, AceKind::Expression, language, fusion::ExpressionRoutine{&Expression},
-              sdk->expressionEntryTable, sdk->expressionRecords);
-  sdk->propertySheet = editor::PropertySheet(language["Properties"]);
-  sdk->menus = editor::EditorMenus(language);
-  SdkStorage() = std::move(sdk);
+  // The host keeps the block's size in 16 bits: a larger one would wrap.
+  if (EditDataSize(language["Properties"]) > kMaxEditDataSize) {
+    platform::ShowMessageBox(
+        "The properties need an EDITDATA larger than 65535 bytes, which the "
+        "host cannot hold; remove some of them.",
+        captionBase + " - Error");
+    return false;
+  }
+  BuildTables(sdk, AceKind::Action, language, fusion::ActionRoutine{&ActionEntry},
+              sdk.actionEntryTable, sdk.actionRecords);
+  BuildTables(sdk, AceKind::Condition, language, fusion::ConditionRoutine{&ConditionEntry},
+              sdk.conditionEntryTable, sdk.conditionRecords);
+  BuildTables(sdk, AceKind::Expression, language, fusion::ExpressionRoutine{&Expression},
+              sdk.expressionEntryTable, sdk.expressionRecords);
+  sdk.propertySheet = editor::PropertySheet(language["Properties"]);
+  sdk.menus = editor::EditorMenus(language);
   return true;
+}
+
+// Builds the record from the parsed document and keeps it; false after a box.
+bool BuildSdk(const fusion::HostEditor* hostEditor, JsonDocument document,
+              const std::string& languageCode, const std::string& captionBase) {
+  auto sdk = std::make_unique<Sdk>();
+  sdk->definitionDocument = std::move(document);
+  sdk->iconSurface = LoadIcon(hostEditor, languageCode);
+  PublishedWhileBuilding published(sdk.get());
+  if (!FillSdk(*sdk, captionBase)) return false;
+  SdkStorage() = std::move(sdk);
+  published.Keep();
+  return true;
+}
+
+// Reads and parses the document; builds the record the first time.
+int LoadDefinition(fusion::HostEditor* hostEditor) {
+  const std::string languageCode = ChooseLanguageCode();
+  const std::string captionBase = ModuleBaseName();
+  std::optional<LoadedBytes> loaded =
+      LoadSiblingOrResource(languageCode, "json", kDefinitionResource);
+  if (!loaded) {
+    platform::ShowMessageBox("JSON file not found on disk or in MFX resources",
+                             captionBase + " - Error");
+    return -1;
+  }
+  definitionFromFile.store(loaded->fromFile);
+  JsonDocument document = ParseDefinition(std::move(loaded->bytes), captionBase);
+  if (!document) return -1;
+  // Later calls read and parse the document again but keep the record built by the first.
+  if (CurrentSdk() == nullptr &&
+      !BuildSdk(hostEditor, std::move(document), languageCode, captionBase)) {
+    return -1;
+  }
+  return 0;
 }
 
 }  // namespace
@@ -152,23 +206,30 @@ bool DefinitionFromFile() {
 
 int InitializeDefinition(fusion::HostEditor* hostEditor) {
   std::lock_guard<std::mutex> guard(InitializeMutex());
-  const std::string languageCode = ChooseLanguageCode();
+  try {
+    return LoadDefinition(hostEditor);
+  } catch (const std::exception&) {
+    // Only memory can run out here; a half-built record has been taken back.
+    platform::ShowMessageBox("Could not allocate memory for the object's definition.",
+                             ModuleBaseName() + " - Error");
+    return -1;
+  }
+}
+
+int LoadAndDiscardDefinition(std::string text) {
+  std::lock_guard<std::mutex> guard(InitializeMutex());
+  if (CurrentSdk() != nullptr) return -1;
   const std::string captionBase = ModuleBaseName();
-  std::optional<LoadedBytes> loaded =
-      LoadSiblingOrResource(languageCode, "json", kDefinitionResource);
-  if (!loaded) {
-    platform::ShowMessageBox("JSON file not found on disk or in MFX resources",
-                             captionBase + " - Error");
-    return -1;
+  try {
+    JsonDocument document = ParseDefinition(std::move(text), captionBase);
+    if (!document) return -1;
+    Sdk sdk;
+    sdk.definitionDocument = std::move(document);
+    PublishedWhileBuilding published(&sdk);
+    return FillSdk(sdk, captionBase) ? 0 : -1;
+  } catch (const std::exception&) {
+    return -1;  // only memory can run out; the answer is the same as Initialize's
   }
-  definitionFromFile.store(loaded->fromFile);
-  JsonDocument document = ParseDefinition(std::move(loaded->bytes), captionBase);
-  if (!document) return -1;
-  // Later calls read and parse the document again but keep the record built by the first.
-  if (CurrentSdk() == nullptr && !BuildSdk(hostEditor, std::move(document), languageCode)) {
-    return -1;
-  }
-  return 0;
 }
 
 }  // namespace fetchling::frame

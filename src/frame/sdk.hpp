@@ -61,6 +61,11 @@ Sdk* CurrentSdk();
 // Returns 0, or -1 after a box has said why.
 int InitializeDefinition(fusion::HostEditor* hostEditor);
 
+// Loads `text` as Initialize loads a document (comment pass, parser, language, record) without a
+// host or a library file, and takes the record back at once: 0 when it would load, else -1 after
+// the boxes. Refused once a record is kept. This is how a fuzz target reaches the loading.
+int LoadAndDiscardDefinition(std::string text);
+
 // True when the loaded document came from a file rather than from the library's resource.
 bool DefinitionFromFile();
 

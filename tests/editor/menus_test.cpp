@@ -1,6 +1,7 @@
 // The menus handed to the host, the conversions from menu commands, and the texts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "editor_scene.hpp"
@@ -115,6 +116,43 @@ TEST(EditorMenus, GreyedItemsSeparatorsIgnoredStringsAndLongCaptions) {
                 "25000 \n")
       << "captions are cut to 79 characters; [\"Lonely\"] is a command for entry 0";
   EXPECT_TRUE(scene.TakeBoxes().empty());
+}
+
+// ["S", ["S", ... [7, "Deepest"]]]: `depth` submenus, each the element 1 of the one above, with
+// one command in the innermost.
+std::string NestedMenu(int depth) {
+  std::string tree;
+  for (int i = 0; i < depth; ++i) tree += "[\"S\", ";
+  tree += "[7, \"Deepest\"]";
+  tree.append(depth, ']');
+  return "\"ActionMenu\": [" + tree + "]";
+}
+
+// How many submenus deep the menu goes, and whether the command at the bottom is there.
+int Depth(const std::vector<fusion_host::MenuEntry>& entries) {
+  int deepest = 0;
+  for (const fusion_host::MenuEntry& entry : entries) {
+    if (entry.hasSubmenu) deepest = std::max(deepest, 1 + Depth(entry.submenu));
+  }
+  return deepest;
+}
+
+TEST(EditorMenus, SubmenusNestedDeeperThan32AreLeftOutWithOneBox) {
+  const Box tooDeep{"Menu submenus are nested more than 32 deep; the deeper ones are left out.",
+                    "Tavrin error"};
+  const struct {
+    int depth;
+    int shown;
+    bool box;
+  } cases[] = {{32, 32, false}, {33, 32, true}, {200000, 32, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("nested " + std::to_string(c.depth));
+    EditorScene scene(DocumentWithMembers(NestedMenu(c.depth)));
+    EXPECT_EQ(scene.TakeBoxes(), c.box ? std::vector<Box>{tooDeep} : std::vector<Box>{});
+    const std::vector<fusion_host::MenuEntry> menu =
+        fusion_host::ReadMenu(scene.Menu("GetActionMenu").get());
+    EXPECT_EQ(Depth(menu), c.shown);
+  }
 }
 
 TEST(EditorMenus, CommandsConvertBackToEntryNumbers) {

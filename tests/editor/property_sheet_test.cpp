@@ -130,8 +130,10 @@ TEST_F(PropertySheetTest, DefaultsOfEveryKind) {
       42,   0,    0,    0};    // Later
   EXPECT_EQ(BuiltArea(), expected);
   const std::vector<std::uint8_t> block = scene.Session().EditDataBytes();
-  EXPECT_EQ(Bytes(block.begin(), block.begin() + 20), Bytes(20, fusion_host::kHostHeaderByte))
+  EXPECT_EQ(Bytes(block.begin() + 4, block.begin() + 20), Bytes(16, fusion_host::kHostHeaderByte))
       << "the host's header is left alone";
+  EXPECT_EQ(fusion::EditDataBlockSize(scene.Session().EditData()), 45u)
+      << "and its first word is the block's size";
 }
 
 TEST_F(PropertySheetTest, ValuesReadThroughTheRecords) {

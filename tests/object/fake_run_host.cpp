@@ -10,6 +10,9 @@ FakeRunHost::FakeRunHost(const std::vector<unsigned>& checked)
   for (unsigned index : checked) {
     editData_[fusion::kPropertyAreaOffset + index / 8] |= std::uint8_t(1u << (index % 8));
   }
+  // As every host does, the block's first word holds its size.
+  fusion::SetEditDataBlockSize(reinterpret_cast<fusion::EditData*>(editData_.data()),
+                               static_cast<std::uint32_t>(editData_.size()));
   header_.functions[int(RunFunction::Rehandle)] = &Rehandle;
   header_.functions[int(RunFunction::GenerateEvent)] = &GenerateEvent;
   header_.functions[int(RunFunction::AllocateString)] = &AllocateString;

@@ -48,9 +48,13 @@ class EditorSession {
   void RefuseReallocation(bool refuse);
 
   // A new editor data block of `size` bytes (by default the size GetRunObjectInfos gives):
-  // the host header filled with kHostHeaderByte, everything after it zero.
+  // the host header filled with kHostHeaderByte, everything after it zero. As in every block the
+  // host hands out, its first 4 bytes hold its size.
   fusion::EditData* NewEditData();
   fusion::EditData* NewEditData(std::size_t size);
+  // A block loaded from a saved game: `saved` as it is (at least the host's header), with its
+  // first 4 bytes set to its size.
+  fusion::EditData* LoadEditData(const std::vector<std::uint8_t>& saved);
   // The block as it is now; code 5 moves it.
   fusion::EditData* EditData() const;
   std::size_t EditDataSize() const;
