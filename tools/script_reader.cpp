@@ -2,6 +2,7 @@
 // names the step. Nothing is run until the whole script has been read.
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <limits>
 
 #include "script.hpp"
@@ -90,7 +91,10 @@ class ScriptReader {
         value.u.integer <= std::numeric_limits<std::int32_t>::max()) {
       return static_cast<std::int32_t>(value.u.integer);
     }
-    if (value.type == json_double) return static_cast<float>(value.u.dbl);
+    if (value.type == json_double && std::isfinite(value.u.dbl) &&
+        std::fabs(value.u.dbl) <= std::numeric_limits<float>::max()) {
+      return static_cast<float>(value.u.dbl);
+    }
     if (value.type == json_object) {
       const Json* memory = Member(value, "memory");
       if (value.u.object.length == 1 && memory != nullptr && memory->type == json_string) {

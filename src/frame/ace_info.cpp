@@ -98,7 +98,9 @@ std::uint16_t ParamTypeCode(std::string_view name, bool& isFloat) {
   if (Find(kParamTypes, name) != nullptr) return CodeOf(kParamTypes, name, isFloat);
   if (name.size() >= 6 && text::EqualsIgnoringAsciiCase(name.substr(0, 6), "Custom")) {
     const std::string digits(name.substr(6));
-    return static_cast<std::uint16_t>(1000 + std::atoi(digits.c_str()));
+    // strtol saturates where atoi's overflow is undefined; the code wraps in 16 bits either way.
+    const long number = std::strtol(digits.c_str(), nullptr, 10);
+    return static_cast<std::uint16_t>(1000u + static_cast<unsigned long>(number));
   }
   platform::ShowMessageBox(
       "Error reading Parameter type \"" + std::string(name) + "\"; text did not match anything.",

@@ -167,8 +167,10 @@ std::vector<TableCase> TableCases() {
        {{UnknownType("Floats"), "Tavrin - Error"}}},
       {"CustomTypes",
        "Actions",
-       R"([{"Parameters": [["CUSTOM12", "a"], ["Custom3", "b"], ["Custom", "c"]]}])",
-       {{kActions, 0, Record(0, 0, {1012, 1003, 1000})}},
+       R"([{"Parameters": [["CUSTOM12", "a"], ["Custom3", "b"], ["Custom", "c"],
+                           ["Custom99999999999999999999", "d"]]}])",
+       // A number past the integers saturates at the largest, 2^k - 1; 1000 more wraps to 999.
+       {{kActions, 0, Record(0, 0, {1012, 1003, 1000, 999})}},
        {}},
       {"SeveralTypeNames",
        "Actions",

@@ -169,6 +169,9 @@ TEST(Play, MalformedScriptsAreRefusedBeforeAnyStepRuns) {
       {"{\"steps\": [" + ask + R"({"action": 8, "params": ["dl", "1"]}]})",
        "step 1: parameter %1 of action 8 must be a 32-bit number or {\"memory\": TEXT}, not a "
        "text"},
+      {"{\"steps\": [" + ask + R"({"action": 8, "params": ["dl", 1e39]}]})",
+       "step 1: parameter %1 of action 8 must be a 32-bit number or {\"memory\": TEXT}, not a "
+       "number"},
       {"{\"steps\": [" + ask + R"({"expression": 9, "params": [4]}]})",
        "step 1: parameter %0 of expression 9 must be a text or null, not a number"},
       {"{\"steps\": [" + ask + R"({"wait": 1}]})",
