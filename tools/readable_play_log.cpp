@@ -72,6 +72,7 @@ class ReadableLog : public PlayLog {
     for (std::size_t i = 0; i < handler.steps.size(); ++i) {
       Line() << "    " << Call(handler.steps[i], results[i]) << std::endl;
     }
+    if (handler.destroys) Line() << "    object destroyed" << std::endl;
   }
 
   void Progressed(std::uint64_t frame, const std::string& prefix,
