@@ -2,6 +2,7 @@
 #include <cpprest/http_client.h>
 
 #include <array>
+#include <optional>
 #include <string_view>
 
 #include "object/run_object.hpp"
@@ -20,18 +21,21 @@ using query::kRunningAQuery;
 constexpr std::array<std::string_view, 10> kAllowedMethods = {
     "GET", "POST", "PUT", "DELETE", "HEAD", "OPTIONS", "TRACE", "CONNECT", "MERGE", "PATCH"};
 
-bool IsAllowedMethod(std::u16string_view method) {
+// The allowed method's canonical name, whatever case the game typed it in; nothing when it is
+// not allowed. Methods are case-sensitive on the wire: servers do not know "get".
+std::optional<std::string_view> CanonicalMethod(std::u16string_view method) {
   const std::string upper = text::UpperAscii(text::Utf16ToUtf8(method));
   for (std::string_view allowed : kAllowedMethods) {
-    if (upper == allowed) return true;
+    if (upper == allowed) return allowed;
   }
-  return false;
+  return std::nullopt;
 }
 
 // The request for a checked query, with its body and progress counting. Throws when the library
 // refuses the address (a scheme other than http or https, no host) or the body.
 web::http::http_request BuildRequest(QueryRecord& query) {
-  web::http::http_request request(query::ToLibrary(query.method));
+  const std::string_view method = CanonicalMethod(query.method).value();  // checked already
+  web::http::http_request request(utility::conversions::to_string_t(std::string(method)));
   QueryRecord* const counted = &query;
   request.set_progress_handler(
       [counted](web::http::message_direction::direction direction, utility::size64_t bytes) {
@@ -95,7 +99,7 @@ void RunObject::RunQuery(const char16_t* methodText, const char16_t* addressText
   // Whatever happens now, the game prepares its next query from scratch.
   std::unique_ptr<QueryRecord> query = std::exchange(nextQuery, std::make_unique<QueryRecord>());
 
-  if (!IsAllowedMethod(method)) {
+  if (!CanonicalMethod(method)) {
     ReportError(text::WideTextStream()
                     << u"The method you specified (" << method
                     << u") is not valid. It must be GET, POST, PUT, DELETE, HEAD, OPTIONS, TRACE, "
