@@ -88,7 +88,7 @@ void RunObject::RehandleAfterQueueing() {
 
 void RunObject::FinishQuery(QueryRecord* query) {
   query->finished = true;
-  DeleteIncompleteDownload(*query);
+  SettleDownload(*query);
   {
     std::lock_guard<std::recursive_mutex> guard(lock);
     if (isDestroying) {

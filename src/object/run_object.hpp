@@ -105,8 +105,9 @@ class RunObject {
                         std::u16string_view action);
   // Registers a checked query, sends its request and chains its response.
   void StartQuery(std::unique_ptr<QueryRecord> query);
-  // When a cancelled download is marked for deletion, deletes its file.
-  void DeleteIncompleteDownload(QueryRecord& query);
+  // Moves a download's file over its target when the body arrived whole, or when the game asked
+  // to keep an incomplete one; otherwise deletes it.
+  void SettleDownload(QueryRecord& query);
 
   fusion::RunRecord* runRecord;
   frame::HostBridge hostBridge;

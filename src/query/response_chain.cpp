@@ -1,8 +1,7 @@
-#include "query/response_chain.hpp"
-
 #include "object/run_object.hpp"
 #include "platform/system_error.hpp"
 #include "query/library_text.hpp"
+#include "query/response_chain.hpp"
 #include "text/utf.hpp"
 #include "text/wide_text_stream.hpp"
 
@@ -42,15 +41,6 @@ pplx::task<http_response> TakeHeaders(object::RunObject& owner, QueryRecord& que
   return pplx::task_from_result(http_response());
 }
 
-std::u16string FileErrorText(const QueryRecord& query) {
-  const std::uint32_t code = query.downloadFile->Error();
-  const std::u16string systemText =
-      platform::SystemErrorText(code).value_or(u"Couldn't write error message.");
-  return (text::WideTextStream() << u"Couldn't write the download to the file \""
-                                 << query.downloadToPath << u"\": " << systemText)
-      .str();
-}
-
 // The body has arrived whole, or its transfer broke off, or the download file failed. A body
 // that did not arrive whole fails the query, unless the query was cancelled.
 void CheckBody(object::RunObject& owner, QueryRecord& query,
@@ -65,7 +55,8 @@ void CheckBody(object::RunObject& owner, QueryRecord& query,
     problem = u"The response body could not be received.";
   }
   const bool fileFailed = query.isFileDownload && query.downloadFile->Error() != 0;
-  if (fileFailed) problem = FileErrorText(query);
+  if (fileFailed)
+    problem = DownloadFileErrorText(query.downloadToPath, query.downloadFile->Error());
   if (problem.empty() || Cancelled(query)) return;
   query.failed = true;
   owner.ReportError(problem, kRunningAQuery);
@@ -101,6 +92,14 @@ void Finish(object::RunObject& owner, QueryRecord& query) {
 }
 
 }  // namespace
+
+std::u16string DownloadFileErrorText(std::u16string_view target, std::uint32_t code) {
+  const std::u16string systemText =
+      platform::SystemErrorText(code).value_or(u"Couldn't write error message.");
+  return (text::WideTextStream() << u"Couldn't write the download to the file \"" << target
+                                 << u"\": " << systemText)
+      .str();
+}
 
 void AttachResponseChain(object::RunObject& owner, QueryRecord& query,
                          pplx::task<http_response> response) {
