@@ -9,6 +9,7 @@
 #include "query/library_text.hpp"
 #include "query/post_parameters.hpp"
 #include "query/response_chain.hpp"
+#include "query/response_limits.hpp"
 #include "text/ascii_case.hpp"
 #include "text/utf.hpp"
 
@@ -41,8 +42,13 @@ web::http::http_request BuildRequest(QueryRecord& query) {
       [counted](web::http::message_direction::direction direction, utility::size64_t bytes) {
         if (direction == web::http::message_direction::upload) {
           counted->bytesUploaded = bytes;
-        } else {
-          counted->bytesDownloaded = bytes;
+          return;
+        }
+        counted->bytesDownloaded = bytes;
+        // A body kept in memory stops at the limit, before it can exhaust the host's memory.
+        if (!counted->isFileDownload && bytes > counted->textLimit &&
+            !counted->tooLarge.exchange(true)) {
+          counted->transferSource.cancel();
         }
       });
   switch (query.bodyKind) {
@@ -73,10 +79,12 @@ web::http::http_request BuildRequest(QueryRecord& query) {
 
 // The library's defaults, except that a download to a file moves its body in larger blocks: each
 // block costs a hand-over between the library's threads, and with 64 KiB blocks a fast download
-// spends more time handing over than writing. Progress is still reported after every block.
+// spends more time handing over than writing. Progress is still reported after every block. The
+// timeout is the library's own, named, since it alone ends headers that never end.
 web::http::client::http_client_config ClientConfig(const QueryRecord& query) {
   constexpr std::size_t kDownloadBlock = 256 * 1024;
   web::http::client::http_client_config config;
+  config.set_timeout(query::ResponseTimeout());
   if (query.isFileDownload) config.set_chunksize(kDownloadBlock);
   return config;
 }
@@ -137,6 +145,7 @@ void RunObject::RunQuery(const char16_t* methodText, const char16_t* addressText
   query->url = address;
   query->method = method;
   query->queryName = name;
+  query->textLimit = query::TextResponseLimit();
   StartQuery(std::move(query));
 }
 
@@ -157,7 +166,8 @@ void RunObject::StartQuery(std::unique_ptr<QueryRecord> query) {
   }
   RegisterRunningQuery(query.get());
   try {
-    pplx::task<web::http::http_response> response = client->request(request, query->cancelToken);
+    pplx::task<web::http::http_response> response =
+        client->request(request, query->transferSource.get_token());
     query::AttachResponseChain(*this, *query, std::move(response));
   } catch (const std::exception&) {
     // With no chain to finish it, a query left in the list would hold up destruction for ever.
