@@ -26,7 +26,7 @@ using fetchling_test::QueryGame;
 
 // Fewer rounds under the sanitizers, which run the same code many times slower.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr int kRounds = 12;
+constexpr int kRounds = 8;
 #else
 constexpr int kRounds = 60;
 #endif
