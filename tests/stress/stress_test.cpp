@@ -130,7 +130,10 @@ class Round {
       // What stays without a completion is what the game asked to keep: a beginning.
       const std::string kept = ReadFile(query.file);
       EXPECT_TRUE(expected.compare(0, kept.size(), kept) == 0) << "a prefix of the body";
-      const bool keepAsked = query.cancelled ? !query.deleteMark : !deleteOnDestroy_;
+      // Destruction overwrites the mark of a cancel whose query had not ended yet.
+      const bool keptByCancel = query.cancelled && !query.deleteMark;
+      const bool keptByDestruction = destroyed_ && !deleteOnDestroy_;
+      const bool keepAsked = keptByCancel || keptByDestruction;
       EXPECT_TRUE(keepAsked || kept == expected);
     }
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
