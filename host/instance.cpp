@@ -141,7 +141,7 @@ void Instance::Frame() {
   std::uint64_t seen;
   {
     std::lock_guard<std::mutex> guard(frameMutex_);
-    if (paused_) return;
+    if (paused_ || !created_) return;
     seen = rehandleCount_;
   }
   const int result = handleRunObject_(record_);
@@ -196,6 +196,8 @@ HostWord Instance::GenerateEventEntry(RunRecord* record, HostWord condition, Hos
   const int savedNumber = record->number;
   for (std::size_t i = 0; i < self.handlers_.size(); ++i) {
     const EventHandler handler = self.handlers_[i];
+    // A handler may destroy the object; the host evaluates nothing more of it.
+    if (!self.created_) break;
     if (handler.number != condition) continue;
     if (self.Condition(handler.number, handler.params)) handler.handler(self);
   }

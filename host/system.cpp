@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <map>
 
 #include "fusion/host_formats.hpp"
 #include "fusion/stand_in_system.hpp"
@@ -17,6 +18,7 @@ struct SystemState {
   MessageBoxCapture* capture = nullptr;
   std::optional<std::string> programPath;
   std::optional<std::u16string> languageString;
+  std::map<std::string, unsigned long long> testSettings;
 };
 
 SystemState& State() {
@@ -51,7 +53,14 @@ int HostProgramString(unsigned id, char16_t* buffer, int size) {
   return length;
 }
 
-const fusion::StandInSystem kSystem{&MessageBox, &HostProgramPath, &HostProgramString};
+unsigned long long TestSetting(const char* name) {
+  std::lock_guard<std::mutex> guard(State().mutex);
+  const auto found = State().testSettings.find(name);
+  return found == State().testSettings.end() ? 0 : found->second;
+}
+
+const fusion::StandInSystem kSystem{&MessageBox, &HostProgramPath, &HostProgramString,
+                                    &TestSetting};
 
 }  // namespace
 
@@ -92,6 +101,17 @@ ScopedHostProgram::~ScopedHostProgram() {
   std::lock_guard<std::mutex> guard(State().mutex);
   State().programPath.reset();
   State().languageString.reset();
+}
+
+ScopedTestSetting::ScopedTestSetting(std::string name, unsigned long long value)
+    : name_(std::move(name)) {
+  std::lock_guard<std::mutex> guard(State().mutex);
+  State().testSettings[name_] = value;
+}
+
+ScopedTestSetting::~ScopedTestSetting() {
+  std::lock_guard<std::mutex> guard(State().mutex);
+  State().testSettings.erase(name_);
 }
 
 }  // namespace fusion_host

@@ -31,7 +31,9 @@ class JsonLog : public PlayLog {
       out_ << separator << JsonOf(*result);
       separator = ", ";
     }
-    out_ << "]}" << std::endl;
+    out_ << "]";
+    if (handler.destroys) out_ << ", \"destroyed\": true";
+    out_ << "}" << std::endl;
   }
 
   void Progressed(std::uint64_t, const std::string&, const Progress&) override {}

@@ -82,6 +82,7 @@ class ReadableLog : public PlayLog {
       RememberNull(handler.steps[i],
                    "the handler on condition " + std::to_string(handler.condition));
     }
+    if (handler.destroys) Line() << "    object destroyed" << std::endl;
   }
 
   void Progressed(std::uint64_t frame, const std::string& prefix,

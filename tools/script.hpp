@@ -4,9 +4,10 @@
 // Steps: {"action"|"condition"|"expression": N, "params": [...]}, {"frames": K},
 // {"wait": C, "timeout_ms": T, "progress": PREFIX}, {"destroy": true},
 // {"create": {"properties": [INDEX...]}}. A handler is a list of action, condition and
-// expression steps, {"params": [...], "then": [...]} for a condition with parameters, or a list
-// of such objects. Parameters are numbers, texts (with ${NAME} filled in), null (a text the host
-// fails to supply) or {"memory": TEXT} (the address of those bytes in the game's memory).
+// expression steps, possibly ending with {"destroy": true}, {"params": [...], "then": [...]} for a
+// condition with parameters, or a list of such objects. Parameters are numbers, texts (with ${NAME}
+// filled in), null (a text the host fails to supply) or {"memory": TEXT} (the address of those
+// bytes in the game's memory).
 #pragma once
 
 #include <chrono>
@@ -53,6 +54,7 @@ struct Handler {
   int condition = 0;
   std::vector<ScriptParam> params;
   std::vector<CallStep> steps;
+  bool destroys = false;  // then destroys the object, as a game may from the object's own event
 };
 
 struct Script {

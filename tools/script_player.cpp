@@ -27,11 +27,8 @@ void ScriptPlayer::Play() {
 void ScriptPlayer::Create(const std::vector<unsigned>& properties) {
   object_ = std::make_unique<fusion_host::Instance>(
       plugin_, fusion_host::MakeEditData(plugin_.Infos().editDataSize, properties));
-  for (const Handler& handler : script_.handlers) {
-    object_->OnEvent(handler.condition, Params(handler.params),
-                     [this, &handler](fusion_host::Instance&) { RunHandler(handler); });
-  }
-  // Waits count the raises of every triggered condition; a parameter left empty or 0 lets the
+  // Waits count the raises of every triggered condition, first, so that a raise counts also
+  // when the game's handler destroys the object; a parameter left empty or 0 lets the
   // object's conditions hold for any query.
   for (const AceEntry& condition : catalog_.Entries(AceKind::Condition)) {
     if (!IsTriggered(condition)) continue;
@@ -44,6 +41,10 @@ void ScriptPlayer::Create(const std::vector<unsigned>& properties) {
     object_->OnEvent(number, std::move(blank),
                      [this, number](fusion_host::Instance&) { ++raised_[number]; });
   }
+  for (const Handler& handler : script_.handlers) {
+    object_->OnEvent(handler.condition, Params(handler.params),
+                     [this, &handler](fusion_host::Instance&) { RunHandler(handler); });
+  }
 }
 
 void ScriptPlayer::Destroy() {
@@ -54,7 +55,19 @@ void ScriptPlayer::Destroy() {
 void ScriptPlayer::Frame() {
   clock_.NextFrame();
   if (object_) object_->Frame();
+  // The host lets go of an object destroyed by its own event once the frame is over.
+  if (destroyedInHandler_) {
+    object_.reset();
+    destroyedInHandler_ = false;
+  }
   ShowBoxes();
+}
+
+void ScriptPlayer::NeedObject(std::size_t index) const {
+  if (!object_) {
+    throw PlayFailure("step " + std::to_string(index) +
+                      ": there is no object: a handler destroyed it");
+  }
 }
 
 void ScriptPlayer::ShowBoxes() {
@@ -97,10 +110,15 @@ std::optional<GameValue> ScriptPlayer::Call(const CallStep& call) {
 void ScriptPlayer::RunHandler(const Handler& handler) {
   StepResults results;
   for (const CallStep& step : handler.steps) results.push_back(Call(step));
+  if (handler.destroys) {
+    object_->Destroy();
+    destroyedInHandler_ = true;
+  }
   log_.Handled(clock_.Frames(), handler, results);
 }
 
 void ScriptPlayer::Run(std::size_t index, const CallStep& call) {
+  NeedObject(index);
   const std::optional<GameValue> result = Call(call);
   log_.Called(index, clock_.Frames(), call, result);
 }
@@ -131,6 +149,7 @@ void ScriptPlayer::Run(std::size_t index, const WaitStep& wait) {
 }
 
 void ScriptPlayer::Run(std::size_t index, const DestroyStep& destroy) {
+  NeedObject(index);
   Destroy();
   log_.Ran(index, clock_.Frames(), destroy);
 }

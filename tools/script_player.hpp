@@ -39,6 +39,8 @@ class ScriptPlayer {
   void Create(const std::vector<unsigned>& properties);
   void Destroy();
   void Frame();
+  // Throws PlayFailure for step `index` when a handler has destroyed the object.
+  void NeedObject(std::size_t index) const;
   void ShowBoxes();
   std::vector<fusion_host::Param> Params(const std::vector<ScriptParam>& params);
   std::optional<GameValue> Call(const CallStep& call);
@@ -63,6 +65,7 @@ class ScriptPlayer {
   std::map<int, std::uint64_t> raised_;
   std::map<int, std::uint64_t> waited_;
   std::unique_ptr<fusion_host::Instance> object_;
+  bool destroyedInHandler_ = false;
 };
 
 }  // namespace fetchling::tools

@@ -203,32 +203,47 @@ class ScriptReader {
          "\"destroy\" or \"create\"");
   }
 
-  std::vector<CallStep> HandlerSteps(const Json* steps, const std::string& where) const {
-    std::vector<CallStep> calls;
+  // A handler's steps; {"destroy": true}, as a game destroys the object from its own event, may
+  // only come last.
+  Handler HandlerSteps(Handler handler, const Json* steps, const std::string& where) const {
     const Json& list = ArrayIn(steps, where, "a handler");
     for (unsigned i = 0; i < list.u.array.length; ++i) {
       const std::string at = where + ", step " + std::to_string(i);
       const Json& step = *list.u.array.values[i];
+      if (handler.destroys) Fail(at, "a handler has no object after its \"destroy\" step");
       std::optional<CallStep> call;
       if (step.type == json_object) call = Call(step, at);
-      if (!call) Fail(at, "a handler runs only action, condition and expression steps");
-      calls.push_back(std::move(*call));
+      if (call) {
+        handler.steps.push_back(std::move(*call));
+        continue;
+      }
+      const Json* destroy = step.type == json_object ? Member(step, "destroy") : nullptr;
+      if (destroy == nullptr) {
+        Fail(at, "a handler runs only action, condition, expression and destroy steps");
+      }
+      OnlyMembers(step, {"destroy"}, at);
+      if (destroy->type != json_boolean || !destroy->u.boolean)
+        Fail(at, "\"destroy\" must be true");
+      handler.destroys = true;
     }
-    return calls;
+    return handler;
   }
 
   Handler ReadHandler(const AceEntry& condition, const Json& handler,
                       const std::string& where) const {
     if (handler.type == json_array) {
-      return Handler{condition.number, Params(nullptr, condition, AceKind::Condition, where),
-                     HandlerSteps(&handler, where)};
+      return HandlerSteps(
+          Handler{condition.number, Params(nullptr, condition, AceKind::Condition, where), {}},
+          &handler, where);
     }
     if (handler.type != json_object)
       Fail(where, "a handler is a list of steps or {\"params\", \"then\"}");
     OnlyMembers(handler, {"params", "then"}, where);
-    return Handler{condition.number,
-                   Params(Member(handler, "params"), condition, AceKind::Condition, where),
-                   HandlerSteps(Member(handler, "then"), where)};
+    return HandlerSteps(
+        Handler{condition.number,
+                Params(Member(handler, "params"), condition, AceKind::Condition, where),
+                {}},
+        Member(handler, "then"), where);
   }
 
   static bool IsListOfHandlers(const Json& value) {

@@ -1,7 +1,8 @@
 // The operating-system services that, away from Windows, only the host process can answer: the
-// message box, the host program's path and its string resources. The host stand-in exports a
-// function of this name; the plug-in's platform layer looks it up in the process and falls back
-// to plain defaults (stderr, /proc/self/exe, no strings) when no host offers it.
+// message box, the host program's path and its string resources (and one setting for tests). The
+// host stand-in exports a function of this name; the plug-in's platform layer looks it up in the
+// process and falls back to plain defaults (stderr, /proc/self/exe, no strings) when no host offers
+// it.
 #pragma once
 
 #include <cstddef>
@@ -17,6 +18,10 @@ struct StandInSystem {
   // Copies the host program's string resource `id` into `buffer` (zero-terminated UTF-16, at most
   // `size` units with the terminator); returns its length, 0 when the program has no such string.
   int (*hostProgramString)(unsigned id, char16_t* buffer, int size);
+  // Tests only: a lowered value of one of the object's limits, so that a test reaches it quickly
+  // ("textResponseLimit" in bytes, "responseTimeoutMs"); 0 keeps the object's own. No real host
+  // offers it.
+  unsigned long long (*testSetting)(const char* name);
 };
 
 extern "C" {

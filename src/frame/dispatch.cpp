@@ -1,11 +1,14 @@
 #include "frame/dispatch.hpp"
 
 #include <exception>
+#include <new>
 
 #include "frame/host_bridge.hpp"
 #include "frame/sdk.hpp"
 #include "frame/signature_check.hpp"
+#include "object/report.hpp"
 #include "platform/message_box.hpp"
+#include "text/wide_text_stream.hpp"
 
 namespace fetchling::frame {
 namespace {
@@ -15,6 +18,19 @@ namespace ace = fusion::ace;
 
 object::RunObject* InstanceOf(fusion::RunRecord* runRecord) {
   return static_cast<object::RunObject*>(runRecord->runObject);
+}
+
+// Memory ran out inside a routine: the game is told, as of any failure of its call, rather than
+// given an empty result that looks right.
+void ReportOutOfMemory(AceKind kind, fusion::RunRecord* runRecord) {
+  static constexpr const char16_t* kKindNames[] = {u"action", u"condition", u"expression"};
+  try {
+    object::Report(*InstanceOf(runRecord), u"There was not enough memory to finish the call.",
+                   (text::WideTextStream() << u"Calling " << kKindNames[static_cast<int>(kind)]
+                                           << u" " << runRecord->number)
+                       .str());
+  } catch (const std::bad_alloc&) {  // NOLINT(bugprone-empty-catch): no memory left to tell it.
+  }
 }
 
 // The target and record of the number being called, or null when it has none: the caller then
@@ -64,8 +80,11 @@ HostWord ActionOrCondition(AceKind kind, fusion::RunRecord* runRecord) {
   if (!Fits(resolved.target->signature, kind, info)) return 0;
   try {
     return resolved.target->call(*InstanceOf(runRecord), params);
+  } catch (const std::bad_alloc&) {
+    ReportOutOfMemory(kind, runRecord);
+    return 0;
   } catch (const std::exception&) {
-    // Only memory can run out inside a routine; the host must never see an exception.
+    // The host must never see an exception.
     return 0;
   }
 }
@@ -117,8 +136,11 @@ HostWord Expression(fusion::RunRecord* runRecord, HostWord expressionArgument) {
   if (!Fits(resolved.target->signature, AceKind::Expression, info)) return EmptyResult(info, host);
   try {
     return resolved.target->call(*InstanceOf(runRecord), params);
+  } catch (const std::bad_alloc&) {
+    // The host still gets a result of the kind it expects.
+    ReportOutOfMemory(AceKind::Expression, runRecord);
+    return EmptyResult(info, host);
   } catch (const std::exception&) {
-    // As for actions: memory ran out; the host still gets a result of the kind it expects.
     return EmptyResult(info, host);
   }
 }

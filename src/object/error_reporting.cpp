@@ -1,4 +1,5 @@
 // The game's side of error reporting: the condition and the two expressions.
+#include "object/report.hpp"
 #include "object/run_object.hpp"
 
 namespace fetchling::object {
@@ -13,6 +14,10 @@ HostText RunObject::ErrorText() {
 
 HostText RunObject::ErrorAction() {
   return hostBridge.ReturnString(errorAction);
+}
+
+void Report(RunObject& object, std::u16string_view text, std::u16string_view action) {
+  object.ReportError(text, action);
 }
 
 }  // namespace fetchling::object

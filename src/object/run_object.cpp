@@ -88,7 +88,7 @@ void RunObject::RehandleAfterQueueing() {
 
 void RunObject::FinishQuery(QueryRecord* query) {
   query->finished = true;
-  DeleteIncompleteDownload(*query);
+  SettleDownload(*query);
   {
     std::lock_guard<std::recursive_mutex> guard(lock);
     if (isDestroying) {
@@ -117,7 +117,7 @@ int RunObject::Handle() {
   } else {
     errorText = std::move(event.errorText);
     errorAction = std::move(event.errorAction);
-    hostBridge.GenerateEvent(kOnErrorOccurred);
+    Raise(kOnErrorOccurred);
   }
   return 0;
 }
@@ -125,11 +125,17 @@ int RunObject::Handle() {
 void RunObject::HandleCompletion(QueryRecord* query) {
   lastQuery.reset(query);
   if (!query->failed && !query->cancelToken.is_canceled()) {
-    hostBridge.GenerateEvent(kOnAnyQueryCompleted);
-    hostBridge.GenerateEvent(kOnQueryWithPrefixCompleted);
+    // The destructor has taken the query out of the running list with the object.
+    if (!Raise(kOnAnyQueryCompleted) || !Raise(kOnQueryWithPrefixCompleted)) return;
   }
   // Still counted as running while the game's events ran.
   RemoveRunning(query);
+}
+
+bool RunObject::Raise(Condition condition) {
+  const std::weak_ptr<char> stillAlive = alive;
+  hostBridge.GenerateEvent(condition);
+  return !stillAlive.expired();
 }
 
 void RunObject::ReportError(std::u16string_view text, std::u16string_view action) {

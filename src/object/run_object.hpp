@@ -95,6 +95,9 @@ class RunObject {
   // True, after reporting, when no query has completed yet.
   bool NoQueryCompleted(std::u16string_view action);
   void HandleCompletion(QueryRecord* query);
+  // Raises a condition; false when the game's handler destroyed the object, which must then not
+  // be touched again.
+  bool Raise(Condition condition);
   void RemoveRunning(QueryRecord* query);
   bool RunningQueriesEmpty();
   void RehandleAfterQueueing();
@@ -102,8 +105,9 @@ class RunObject {
                         std::u16string_view action);
   // Registers a checked query, sends its request and chains its response.
   void StartQuery(std::unique_ptr<QueryRecord> query);
-  // When a cancelled download is marked for deletion, deletes its file.
-  void DeleteIncompleteDownload(QueryRecord& query);
+  // Moves a download's file over its target when the body arrived whole, or when the game asked
+  // to keep an incomplete one; otherwise deletes it.
+  void SettleDownload(QueryRecord& query);
 
   fusion::RunRecord* runRecord;
   frame::HostBridge hostBridge;
@@ -121,6 +125,8 @@ class RunObject {
   std::atomic<bool> isDestroying{false};
   // Threads between queueing an event and the end of their Rehandle call.
   std::atomic<int> rehandlesInFlight{0};
+  // Expires with the object: tells Handle that a game's handler destroyed it.
+  std::shared_ptr<char> alive = std::make_shared<char>();
 };
 
 }  // namespace fetchling::object

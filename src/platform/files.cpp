@@ -1,11 +1,11 @@
 #include "platform/files.hpp"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
-#include <fstream>
-#include <iterator>
 
 #include "platform/system_error.hpp"
 
@@ -21,6 +21,16 @@ std::uint32_t MissingPathError(const std::string& native) {
   if (stat(parent.c_str(), &folder) == 0 && S_ISDIR(folder.st_mode)) return kErrorFileNotFound;
   return kErrorPathNotFound;
 }
+
+// Closes the descriptor when it goes.
+struct Descriptor {
+  int value;
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  ~Descriptor() {
+    if (value >= 0) ::close(value);
+  }
+};
 
 }  // namespace
 
@@ -66,13 +76,25 @@ std::uint32_t DeleteFile(const std::string& path) {
 }
 
 std::optional<std::string> ReadWholeFile(const std::string& path) {
-  const FileAttributesResult found = GetFileAttributes(path);
-  if (!found.attributes || found.attributes->directory) return std::nullopt;
-  std::ifstream file(NativePath(path), std::ios::binary);
-  if (!file) return std::nullopt;
-  std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-  if (file.bad()) return std::nullopt;
-  return bytes;
+  const std::string native = NativePath(path);
+  // Not blocking: a named pipe opens at once, and is then refused by its kind. The kind is asked
+  // of the opened file itself, so a file swapped for a pipe meanwhile cannot block either.
+  const Descriptor opened{::open(native.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)};
+  const int descriptor = opened.value;
+  if (descriptor < 0) return std::nullopt;
+  struct stat status {};
+  if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+  std::string bytes;
+  std::array<char, 64 * 1024> block;
+  for (;;) {
+    const ssize_t got = ::read(descriptor, block.data(), block.size());
+    if (got == 0) return bytes;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return std::nullopt;
+    }
+    bytes.append(block.data(), static_cast<std::size_t>(got));
+  }
 }
 
 }  // namespace fetchling::platform

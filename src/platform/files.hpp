@@ -28,7 +28,8 @@ bool FileExists(const std::string& path);
 bool IsWritable(const std::string& path);
 // Deletes a file; 0 on success, otherwise the Windows code (2 missing file, 3 missing folder).
 std::uint32_t DeleteFile(const std::string& path);
-// The whole file as raw bytes, or nothing when it cannot be opened or read.
+// The whole of a regular file as raw bytes; nothing when it cannot be opened or read, or is a
+// folder, a named pipe or a device (never waited on).
 std::optional<std::string> ReadWholeFile(const std::string& path);
 
 }  // namespace fetchling::platform

@@ -18,8 +18,7 @@ std::string FindModulePath() {
       info.dli_fname == nullptr) {
     return {};
   }
-  std::array<char, 4096> resolved{};
-  if (realpath(info.dli_fname, resolved.data()) != nullptr) return resolved.data();
+  // The path as the host loaded it: its sibling files sit beside it, also when it is a link.
   return info.dli_fname;
 }
 

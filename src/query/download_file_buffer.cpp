@@ -1,10 +1,7 @@
 #include "query/download_file_buffer.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <system_error>
+#include <utility>
 
 #include "platform/files.hpp"
 #include "platform/system_error.hpp"
@@ -22,11 +19,13 @@ pplx::task<size_t> WriteFailed() {
 }  // namespace
 
 DownloadFileBuffer::DownloadFileBuffer(std::string path)
-    : streambuf_state_manager(std::ios_base::out), path_(std::move(path)) {}
+    : streambuf_state_manager(std::ios_base::out), target_(std::move(path)) {}
 
 DownloadFileBuffer::~DownloadFileBuffer() {
   const std::lock_guard<std::mutex> guard(mutex_);
-  CloseLocked();
+  // A file never settled is this query's own and nobody else's: it goes.
+  const std::string unsettled = SettleLocked();
+  if (!unsettled.empty()) platform::DeleteFile(unsettled);
 }
 
 bool DownloadFileBuffer::Open() {
@@ -35,40 +34,60 @@ bool DownloadFileBuffer::Open() {
 }
 
 bool DownloadFileBuffer::OpenLocked() {
-  if (opened_) return descriptor_ >= 0;
+  if (opened_) return file_.IsOpen();
   opened_ = true;
-  const std::string native = platform::NativePath(path_);
-  descriptor_ = ::open(native.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (descriptor_ >= 0) return true;
-  if (errno == ENOENT) {
-    // Tells a missing folder (3) from a missing file (2), as Windows does.
-    error_ = platform::GetFileAttributes(native).error;
-    if (error_ == platform::kErrorSuccess) error_ = platform::kErrorFileNotFound;
-  } else {
-    error_ = platform::SystemErrorFromErrno(errno);
+  platform::CreatedFile created = platform::CreateFileBeside(target_);
+  if (!created.file.IsOpen()) {
+    error_ = created.error;
+    return false;
   }
-  return false;
+  file_ = std::move(created.file);
+  writtenPath_ = std::move(created.path);
+  return true;
 }
 
 bool DownloadFileBuffer::WriteLocked(const std::uint8_t* bytes, size_t count) {
   if (!OpenLocked()) return false;
-  while (count > 0) {
-    const ssize_t written = ::write(descriptor_, bytes, count);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      error_ = platform::SystemErrorFromErrno(errno);
-      return false;
-    }
-    bytes += written;
-    count -= static_cast<size_t>(written);
-    bytesWritten_ += static_cast<std::uint64_t>(written);
+  const std::uint32_t failure = file_.Write(bytes, count);
+  if (failure != platform::kErrorSuccess) {
+    error_ = failure;
+    return false;
   }
+  bytesWritten_ += count;
   return true;
 }
 
 void DownloadFileBuffer::CloseLocked() {
-  if (descriptor_ >= 0) ::close(descriptor_);
-  descriptor_ = -1;
+  opened_ = true;
+  const std::uint32_t failure = file_.Close();
+  // Data the system could not keep at the close is as lost as a failed write.
+  if (failure != platform::kErrorSuccess && error_ == platform::kErrorSuccess) error_ = failure;
+}
+
+std::string DownloadFileBuffer::SettleLocked() {
+  CloseLocked();
+  return std::exchange(writtenPath_, std::string());
+}
+
+std::uint32_t DownloadFileBuffer::MoveOverTarget() {
+  const std::lock_guard<std::mutex> guard(mutex_);
+  const std::string written = SettleLocked();
+  if (written.empty()) return platform::kErrorSuccess;
+  const std::uint32_t failure = platform::ReplaceFile(written, target_);
+  // What could not take the target's place is not left behind.
+  if (failure != platform::kErrorSuccess) platform::DeleteFile(written);
+  return failure;
+}
+
+std::uint32_t DownloadFileBuffer::Discard() {
+  const std::lock_guard<std::mutex> guard(mutex_);
+  const std::string written = SettleLocked();
+  return written.empty() ? platform::kErrorSuccess : platform::DeleteFile(written);
+}
+
+std::string DownloadFileBuffer::WrittenPath() const {
+  const std::lock_guard<std::mutex> guard(mutex_);
+  return writtenPath_;
 }
 
 DownloadFileBuffer::pos_type DownloadFileBuffer::getpos(std::ios_base::openmode direction) const {
@@ -109,7 +128,6 @@ pplx::task<void> DownloadFileBuffer::_close_write() {
   {
     const std::lock_guard<std::mutex> guard(mutex_);
     // Nothing is created after the close: a cancelled download that never started stays absent.
-    opened_ = true;
     CloseLocked();
   }
   return streambuf_state_manager::_close_write();

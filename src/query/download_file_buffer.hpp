@@ -1,7 +1,8 @@
 // The download-to file as the HTTP library's response stream: the body goes into the file while
-// it arrives, so a download needs no memory in proportion to its size. The file is created, or
-// emptied when it exists, only when first needed: a request that fails before its response
-// creates no file, and an existing file never keeps the tail of its old contents.
+// it arrives, so a download needs no memory in proportion to its size. It is written to a file of
+// its own beside the target, created only when first needed (a request that fails before its
+// response creates nothing), and moved over the target only once the query settles it: a body
+// that breaks off never costs the player the file that was there.
 #pragma once
 
 #include <cpprest/astreambuf.h>
@@ -10,6 +11,8 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+
+#include "platform/file.hpp"
 
 namespace fetchling::query {
 
@@ -21,11 +24,19 @@ class DownloadFileBuffer final
   DownloadFileBuffer(const DownloadFileBuffer&) = delete;
   DownloadFileBuffer& operator=(const DownloadFileBuffer&) = delete;
 
-  // Creates or empties the file unless that was done already; false when it cannot be.
+  // Creates the file beside the target unless that was done already; false when it cannot be.
   bool Open();
   std::uint64_t BytesWritten() const { return bytesWritten_; }
   // The Windows code of the first failure to open or write the file; 0 when none.
   std::uint32_t Error() const { return error_; }
+
+  // How the query ends for its file: moved over the target (a whole body, or an incomplete one
+  // the game asked to keep), or deleted. Once only; later writes fail. 0, or the Windows code of
+  // the failure to move or delete; nothing to do (no file was created) is 0 too.
+  std::uint32_t MoveOverTarget();
+  std::uint32_t Discard();
+  // The file being written, beside the target; empty before it was created.
+  std::string WrittenPath() const;
 
   bool can_seek() const override { return false; }
   bool has_size() const override { return false; }
@@ -61,12 +72,16 @@ class DownloadFileBuffer final
   bool OpenLocked();
   // Writes everything or records the failure; false on failure.
   bool WriteLocked(const std::uint8_t* bytes, size_t count);
+  // Closes the file for good: nothing is created or written after it.
   void CloseLocked();
+  // The written file's name, taken over by the caller; empty when there is none.
+  std::string SettleLocked();
 
-  const std::string path_;
-  std::mutex mutex_;
-  int descriptor_ = -1;
-  bool opened_ = false;  // once: a closed file is not created again
+  const std::string target_;
+  mutable std::mutex mutex_;
+  platform::File file_;
+  std::string writtenPath_;  // empty until created, and again once moved or deleted
+  bool opened_ = false;      // once: a closed file is not created again
   std::atomic<std::uint64_t> bytesWritten_{0};
   std::atomic<std::uint32_t> error_{0};
 };

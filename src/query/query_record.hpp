@@ -60,6 +60,13 @@ class QueryRecord {
   // Every record has its own source: cancelling one query never touches another.
   pplx::cancellation_token_source cancelSource;
   pplx::cancellation_token cancelToken;
+  // Stops the transfer when the game cancels, and also when the response outgrows what is kept
+  // in memory; only the game's cancel counts as a cancelled query.
+  pplx::cancellation_token_source transferSource =
+      pplx::cancellation_token_source::create_linked_source(cancelToken);
+  // Fixed when the query is run: the most bytes of its response kept as text.
+  std::uint64_t textLimit = 0;
+  std::atomic<bool> tooLarge{false};
 };
 
 }  // namespace fetchling::query

@@ -5,7 +5,9 @@
 #include <cstring>
 
 #include "object/run_object.hpp"
+#include "platform/file.hpp"
 #include "platform/files.hpp"
+#include "query/detached_task.hpp"
 #include "text/ascii_case.hpp"
 #include "text/mime_table.hpp"
 #include "text/url_encoding.hpp"
@@ -97,12 +99,18 @@ void RunObject::SetBodyFile(const char16_t* path, const char16_t* contentType) {
   const std::string utf8Path = text::Utf16ToUtf8(filePath);
   concurrency::streams::istream stream;
   try {
-    // A folder opens for reading here, though it reads as nothing; it is no file to send.
-    const platform::FileAttributesResult found = platform::GetFileAttributes(utf8Path);
-    if (!found.attributes || found.attributes->directory) throw std::runtime_error("no file");
+    // Only a regular file is sent: a folder reads as nothing, a named pipe would block this
+    // thread in the open, and a device has no end or no size.
+    if (!platform::IsRegularFile(utf8Path)) throw std::runtime_error("no regular file");
     stream = concurrency::streams::file_stream<std::uint8_t>::open_istream(
                  platform::NativePath(utf8Path))
                  .get();
+    // Files of the system's own (under /proc) pass for regular ones but cannot tell their size.
+    const utility::size64_t size = stream.streambuf().size();
+    if (size == static_cast<utility::size64_t>(-1)) {
+      query::Detach(stream.close());
+      throw std::runtime_error("no size");
+    }
   } catch (const std::exception&) {
     ReportError(u"An error occurred reading the file.", kAction);
     return;
@@ -150,8 +158,10 @@ void RunObject::SetDownloadToPath(const char16_t* path) {
     return;
   }
   const std::string utf8Path = text::Utf16ToUtf8(filePath);
-  // A path with nothing there yet is accepted without looking at its folder.
-  if (platform::FileExists(utf8Path) && !platform::IsWritable(utf8Path)) {
+  // A path with nothing there yet is accepted without looking at its folder. Anything there but a
+  // regular file (a folder, a named pipe, a device) is nothing a download can replace.
+  if (platform::FileExists(utf8Path) &&
+      (!platform::IsRegularFile(utf8Path) || !platform::IsWritable(utf8Path))) {
     ReportError(u"File path given is not writeable.", kAction);
     return;
   }

@@ -1,8 +1,11 @@
 #include "query/response_chain.hpp"
 
+#include <new>
+
 #include "object/run_object.hpp"
 #include "platform/system_error.hpp"
 #include "query/library_text.hpp"
+#include "query/response_limits.hpp"
 #include "text/utf.hpp"
 #include "text/wide_text_stream.hpp"
 
@@ -25,6 +28,14 @@ pplx::task<http_response> TakeHeaders(object::RunObject& owner, QueryRecord& que
     query.response = response;
     query.responseContentType = FromLibrary(response.headers().content_type());
     query.downloadTotal = response.headers().content_length();
+    if (!query.isFileDownload && query.downloadTotal > query.textLimit) {
+      // Announced too large: refused before any of the body is taken in.
+      query.tooLarge = true;
+      query.transferSource.cancel();
+      query.failed = true;
+      owner.ReportError(TooLargeText(query.textLimit), kRunningAQuery);
+      return pplx::task_from_result(http_response());
+    }
     if (query.isFileDownload) {
       // Even an empty body leaves a file; a failure here is reported once the body is in.
       query.downloadFile->Open();
@@ -32,6 +43,9 @@ pplx::task<http_response> TakeHeaders(object::RunObject& owner, QueryRecord& que
       query.responseBodyStream = response.body();
     }
     return response.content_ready();
+  } catch (const std::bad_alloc&) {
+    query.failed = true;
+    owner.ReportError(kOutOfMemory, kRunningAQuery);
   } catch (const std::exception& error) {
     query.failed = true;
     owner.ReportError(ExceptionText(error), kRunningAQuery);
@@ -40,15 +54,6 @@ pplx::task<http_response> TakeHeaders(object::RunObject& owner, QueryRecord& que
     owner.ReportError(u"The response could not be obtained.", kRunningAQuery);
   }
   return pplx::task_from_result(http_response());
-}
-
-std::u16string FileErrorText(const QueryRecord& query) {
-  const std::uint32_t code = query.downloadFile->Error();
-  const std::u16string systemText =
-      platform::SystemErrorText(code).value_or(u"Couldn't write error message.");
-  return (text::WideTextStream() << u"Couldn't write the download to the file \""
-                                 << query.downloadToPath << u"\": " << systemText)
-      .str();
 }
 
 // The body has arrived whole, or its transfer broke off, or the download file failed. A body
@@ -64,28 +69,43 @@ void CheckBody(object::RunObject& owner, QueryRecord& query,
   } catch (...) {
     problem = u"The response body could not be received.";
   }
+  if (query.tooLarge) problem = TooLargeText(query.textLimit);
   const bool fileFailed = query.isFileDownload && query.downloadFile->Error() != 0;
-  if (fileFailed) problem = FileErrorText(query);
+  if (fileFailed)
+    problem = DownloadFileErrorText(query.downloadToPath, query.downloadFile->Error());
   if (problem.empty() || Cancelled(query)) return;
   query.failed = true;
   owner.ReportError(problem, kRunningAQuery);
 }
 
+// Memory ran out while the response was kept: an error, never an empty text that looks right.
+void OutOfMemory(object::RunObject& owner, QueryRecord& query) {
+  query.extractedText = std::u16string();
+  if (query.failed.exchange(true)) return;
+  owner.ReportError(kOutOfMemory, kRunningAQuery);
+}
+
 // The library decodes by the response's content type; its refusal leaves the text empty.
-pplx::task<std::u16string> ExtractText(QueryRecord& query, const pplx::task<http_response>& body) {
+pplx::task<std::u16string> ExtractText(object::RunObject& owner, QueryRecord& query,
+                                       const pplx::task<http_response>& body) {
   if (query.failed) return pplx::task_from_result(std::u16string());
   try {
     return body.get().extract_utf16string(false);
+  } catch (const std::bad_alloc&) {
+    OutOfMemory(owner, query);
   } catch (...) {  // NOLINT(bugprone-empty-catch): a body that cannot be read gives no text.
   }
   return pplx::task_from_result(std::u16string());
 }
 
-void StoreText(QueryRecord& query, const pplx::task<std::u16string>& text) {
+void StoreText(object::RunObject& owner, QueryRecord& query,
+               const pplx::task<std::u16string>& text) {
   try {
     query.extractedText = text.get();
     // Its size in bytes as UTF-16.
     query.downloadTotal = 2 * static_cast<std::uint64_t>(query.extractedText.size());
+  } catch (const std::bad_alloc&) {
+    OutOfMemory(owner, query);
   } catch (...) {  // NOLINT(bugprone-empty-catch): a refused decoding keeps both fields.
   }
 }
@@ -101,6 +121,14 @@ void Finish(object::RunObject& owner, QueryRecord& query) {
 }
 
 }  // namespace
+
+std::u16string DownloadFileErrorText(std::u16string_view target, std::uint32_t code) {
+  const std::u16string systemText =
+      platform::SystemErrorText(code).value_or(u"Couldn't write error message.");
+  return (text::WideTextStream() << u"Couldn't write the download to the file \"" << target
+                                 << u"\": " << systemText)
+      .str();
+}
 
 void AttachResponseChain(object::RunObject& owner, QueryRecord& query,
                          pplx::task<http_response> response) {
@@ -118,10 +146,10 @@ void AttachResponseChain(object::RunObject& owner, QueryRecord& query,
   } else {
     received = body.then([ownerPointer, queryPointer](pplx::task<http_response> done) {
                      CheckBody(*ownerPointer, *queryPointer, done);
-                     return ExtractText(*queryPointer, done);
+                     return ExtractText(*ownerPointer, *queryPointer, done);
                    })
-                   .then([queryPointer](pplx::task<std::u16string> text) {
-                     StoreText(*queryPointer, text);
+                   .then([ownerPointer, queryPointer](pplx::task<std::u16string> text) {
+                     StoreText(*ownerPointer, *queryPointer, text);
                    });
   }
   // Task-based, so that the query is handed back whatever happened before.

@@ -6,6 +6,10 @@
 #include <cpprest/http_msg.h>
 #include <pplx/pplxtasks.h>
 
+#include <cstdint>
+#include <string>
+#include <string_view>
+
 #include "query/query_record.hpp"
 
 namespace fetchling::object {
@@ -16,6 +20,9 @@ namespace fetchling::query {
 
 // The action description of every report made while a query runs.
 inline constexpr char16_t kRunningAQuery[] = u"Running a query";
+
+// The report of a download that could not be written to, or moved over, its target.
+std::u16string DownloadFileErrorText(std::u16string_view target, std::uint32_t code);
 
 // Chains the reception of `query`'s response to `response`. The object's FinishQuery is called
 // exactly once, whatever fails; the chain itself never throws.

@@ -2,12 +2,14 @@
 #include <cpprest/http_client.h>
 
 #include <array>
+#include <optional>
 #include <string_view>
 
 #include "object/run_object.hpp"
 #include "query/library_text.hpp"
 #include "query/post_parameters.hpp"
 #include "query/response_chain.hpp"
+#include "query/response_limits.hpp"
 #include "text/ascii_case.hpp"
 #include "text/utf.hpp"
 
@@ -20,25 +22,33 @@ using query::kRunningAQuery;
 constexpr std::array<std::string_view, 10> kAllowedMethods = {
     "GET", "POST", "PUT", "DELETE", "HEAD", "OPTIONS", "TRACE", "CONNECT", "MERGE", "PATCH"};
 
-bool IsAllowedMethod(std::u16string_view method) {
+// The allowed method's canonical name, whatever case the game typed it in; nothing when it is
+// not allowed. Methods are case-sensitive on the wire: servers do not know "get".
+std::optional<std::string_view> CanonicalMethod(std::u16string_view method) {
   const std::string upper = text::UpperAscii(text::Utf16ToUtf8(method));
   for (std::string_view allowed : kAllowedMethods) {
-    if (upper == allowed) return true;
+    if (upper == allowed) return allowed;
   }
-  return false;
+  return std::nullopt;
 }
 
 // The request for a checked query, with its body and progress counting. Throws when the library
 // refuses the address (a scheme other than http or https, no host) or the body.
 web::http::http_request BuildRequest(QueryRecord& query) {
-  web::http::http_request request(query::ToLibrary(query.method));
+  const std::string_view method = CanonicalMethod(query.method).value();  // checked already
+  web::http::http_request request(utility::conversions::to_string_t(std::string(method)));
   QueryRecord* const counted = &query;
   request.set_progress_handler(
       [counted](web::http::message_direction::direction direction, utility::size64_t bytes) {
         if (direction == web::http::message_direction::upload) {
           counted->bytesUploaded = bytes;
-        } else {
-          counted->bytesDownloaded = bytes;
+          return;
+        }
+        counted->bytesDownloaded = bytes;
+        // A body kept in memory stops at the limit, before it can exhaust the host's memory.
+        if (!counted->isFileDownload && bytes > counted->textLimit &&
+            !counted->tooLarge.exchange(true)) {
+          counted->transferSource.cancel();
         }
       });
   switch (query.bodyKind) {
@@ -69,10 +79,12 @@ web::http::http_request BuildRequest(QueryRecord& query) {
 
 // The library's defaults, except that a download to a file moves its body in larger blocks: each
 // block costs a hand-over between the library's threads, and with 64 KiB blocks a fast download
-// spends more time handing over than writing. Progress is still reported after every block.
+// spends more time handing over than writing. Progress is still reported after every block. The
+// timeout is the library's own, named, since it alone ends headers that never end.
 web::http::client::http_client_config ClientConfig(const QueryRecord& query) {
   constexpr std::size_t kDownloadBlock = 256 * 1024;
   web::http::client::http_client_config config;
+  config.set_timeout(query::ResponseTimeout());
   if (query.isFileDownload) config.set_chunksize(kDownloadBlock);
   return config;
 }
@@ -95,7 +107,7 @@ void RunObject::RunQuery(const char16_t* methodText, const char16_t* addressText
   // Whatever happens now, the game prepares its next query from scratch.
   std::unique_ptr<QueryRecord> query = std::exchange(nextQuery, std::make_unique<QueryRecord>());
 
-  if (!IsAllowedMethod(method)) {
+  if (!CanonicalMethod(method)) {
     ReportError(text::WideTextStream()
                     << u"The method you specified (" << method
                     << u") is not valid. It must be GET, POST, PUT, DELETE, HEAD, OPTIONS, TRACE, "
@@ -133,6 +145,7 @@ void RunObject::RunQuery(const char16_t* methodText, const char16_t* addressText
   query->url = address;
   query->method = method;
   query->queryName = name;
+  query->textLimit = query::TextResponseLimit();
   StartQuery(std::move(query));
 }
 
@@ -153,7 +166,8 @@ void RunObject::StartQuery(std::unique_ptr<QueryRecord> query) {
   }
   RegisterRunningQuery(query.get());
   try {
-    pplx::task<web::http::http_response> response = client->request(request, query->cancelToken);
+    pplx::task<web::http::http_response> response =
+        client->request(request, query->transferSource.get_token());
     query::AttachResponseChain(*this, *query, std::move(response));
   } catch (const std::exception&) {
     // With no chain to finish it, a query left in the list would hold up destruction for ever.

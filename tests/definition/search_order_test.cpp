@@ -1,8 +1,10 @@
 // Where the definition document is looked for: six places, a file before the resource, and the
 // host's language choosing the qualified name.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -73,6 +75,35 @@ TEST(SearchOrderUnreadable, FoundButUnreadableFileFailsTheLoad) {
   EXPECT_EQ(
       scene.Boxes(),
       (std::vector<Box>{{"JSON file not found on disk or in MFX resources", "Fetchling - Error"}}));
+}
+
+// A named pipe there is found but never waited on: opening it would block Initialize for ever.
+TEST(SearchOrderUnreadable, NamedPipeFailsTheLoadWithoutWaiting) {
+  DefinitionScene scene;
+  const std::string pipe = scene.TempPath() + "/" + scene.LibraryFolder() + "/Fetchling.EN.json";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
+  EXPECT_EQ(scene.Initialize(), -1);
+  EXPECT_EQ(
+      scene.Boxes(),
+      (std::vector<Box>{{"JSON file not found on disk or in MFX resources", "Fetchling - Error"}}));
+}
+
+// The host may load the library through a link: its files are the ones beside the link.
+TEST(SearchOrderLink, FilesBesideTheLibraryAsLoadedWin) {
+  TempFolder folder;
+  const std::filesystem::path real = folder.Path() / "real" / "Fetchling.mfx";
+  const std::filesystem::path link = folder.Path() / "game" / "Fetchling.mfx";
+  std::filesystem::create_directories(real.parent_path());
+  std::filesystem::create_directories(link.parent_path());
+  std::filesystem::copy_file(FETCHLING_LIBRARY_PATH, real);
+  std::filesystem::create_symlink(real, link);
+  folder.Write("real/Fetchling.json", IdentifiedDocument("REAL"));
+  folder.Write("game/Fetchling.json", IdentifiedDocument("LINK"));
+  fusion_host::ScopedHostProgram program((folder.Path() / "host" / "Runtime.exe").string());
+  fusion_host::MessageBoxCapture boxes;
+  fusion_host::Plugin plugin(link.string());
+  ASSERT_EQ(plugin.Initialize(), 0);
+  EXPECT_EQ(std::string(plugin.Infos().identifier, 4), "LINK");
 }
 
 struct LanguageCase {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "platform/file.hpp"
 #include "platform/system_error.hpp"
 #include "support/temp_folder.hpp"
 
@@ -55,6 +56,30 @@ TEST(Files, WholeFileReadsKeepEveryByte) {
   EXPECT_EQ(ReadWholeFile(folder.Write("empty", "").string()), std::string());
   EXPECT_EQ(ReadWholeFile(folder.Path().string() + "/missing"), std::nullopt);
   EXPECT_EQ(ReadWholeFile(folder.Path().string()), std::nullopt) << "a folder is no file";
+}
+
+TEST(Files, OnlyRegularFilesAreReadAndNoneIsWaitedOn) {
+  fetchling_test::TempFolder folder;
+  // A pipe nobody writes to would block the opening thread for ever.
+  const std::string pipe = folder.Path().string() + "/pipe";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
+  const std::string file = folder.Write("file", "x").string();
+  const struct {
+    std::string path;
+    bool regular;
+  } cases[] = {
+      {file, true},
+      {pipe, false},
+      {"/dev/zero", false},  // no end
+      {"/dev/null", false},
+      {folder.Path().string(), false},
+      {folder.Path().string() + "/missing", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(fetchling::platform::IsRegularFile(c.path), c.regular);
+    EXPECT_EQ(ReadWholeFile(c.path).has_value(), c.regular);
+  }
 }
 
 }  // namespace

@@ -64,7 +64,7 @@ TEST(Cancellation, QueryAwaitingItsResponseEndsWithTheLibrarysText) {
   EXPECT_EQ(game.Text(fetchling_test::kQueryName), u"waiting");
 }
 
-TEST(Cancellation, CancelledDownloadIsDeletedOnlyWithTheMarkOfTheFirstCancel) {
+TEST(Cancellation, CancelledDownloadReachesItsTargetOnlyWithoutTheMarkOfTheFirstCancel) {
   const struct {
     const char* what;
     std::vector<std::int32_t> deletes;
@@ -77,7 +77,7 @@ TEST(Cancellation, CancelledDownloadIsDeletedOnlyWithTheMarkOfTheFirstCancel) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     fetchling_test::TempFolder folder;
-    const std::filesystem::path path = folder.Path() / "partial.bin";
+    const std::filesystem::path path = folder.Write("partial.bin", "old");
     StallingServer server;
     QueryGame game;
     StartStalledDownload(game, server, path, u"dl");
@@ -85,10 +85,14 @@ TEST(Cancellation, CancelledDownloadIsDeletedOnlyWithTheMarkOfTheFirstCancel) {
     ASSERT_TRUE(game.RunUntilNoQueryRuns());
     EXPECT_TRUE(game.errors.empty()) << "a transfer cancelled after its headers ends quietly";
     EXPECT_TRUE(game.completed.empty());
-    EXPECT_EQ(std::filesystem::exists(path), c.kept);
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"partial.bin"});
+    // Kept: what arrived took the old file's place. Deleted: only what the query wrote went.
+    const std::uintmax_t size = std::filesystem::file_size(path);
     if (c.kept) {
-      EXPECT_GE(std::filesystem::file_size(path), kBlock);
-      EXPECT_LT(std::filesystem::file_size(path), 16 * kBlock);
+      EXPECT_GE(size, kBlock);
+      EXPECT_LT(size, 16 * kBlock);
+    } else {
+      EXPECT_EQ(size, 3u) << "the old file";
     }
   }
 }
@@ -104,33 +108,21 @@ TEST(Cancellation, PrefixSelectsQueriesIgnoringCase) {
   ASSERT_TRUE(game.RunUntil(
       [&] { return game.Integer(fetchling_test::kRunningTotalQueries, {std::u16string()}) == 1; }));
   EXPECT_EQ(game.Integer(fetchling_test::kRunningTotalQueries, {std::u16string(u"upload")}), 1);
-  EXPECT_FALSE(std::filesystem::exists(folder.Path() / "DL_map"));
-  EXPECT_FALSE(std::filesystem::exists(folder.Path() / "dl2"));
-  EXPECT_TRUE(std::filesystem::exists(folder.Path() / "upload"));
-
   game.Cancel(u"", 0);
   ASSERT_TRUE(game.RunUntilNoQueryRuns());
-  EXPECT_TRUE(std::filesystem::exists(folder.Path() / "upload"));
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"upload"}) << "kept by the second cancel";
   EXPECT_TRUE(game.errors.empty());
 }
 
+// Nothing was written, so nothing is deleted and nothing reported, not even for a missing folder.
 TEST(Cancellation, DeletionOfAFileNeverCreated) {
   fetchling_test::TempFolder folder;
   const struct {
     const char* what;
     std::filesystem::path path;
-    std::vector<ErrorEvent> errors;
   } cases[] = {
-      {"in an existing folder: nothing to report",
-       folder.Path() / "never.bin",
-       {{u"Operation canceled", kRunning}}},
-      {"in a missing folder: code 3",
-       folder.Path() / "missing" / "never.bin",
-       {{u"Operation canceled", kRunning},
-        {u"Couldn't delete the file \"" +
-             fetchling_test::Wide((folder.Path() / "missing" / "never.bin").string()) +
-             u"\", got file error 3: The system cannot find the path specified.\r\n",
-         u"Cancelling the query"}}},
+      {"in an existing folder", folder.Path() / "never.bin"},
+      {"in a missing folder", folder.Path() / "missing" / "never.bin"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -141,15 +133,16 @@ TEST(Cancellation, DeletionOfAFileNeverCreated) {
     ASSERT_TRUE(server.WaitForRequests(1, fetchling_test::kGenerous));
     game.Cancel(u"", 1);
     ASSERT_TRUE(game.RunUntilNoQueryRuns());
-    EXPECT_EQ(game.errors, c.errors);
+    EXPECT_EQ(game.errors, (std::vector<ErrorEvent>{{u"Operation canceled", kRunning}}));
+    EXPECT_EQ(folder.Names().size(), 0u);
   }
 }
 
-TEST(Cancellation, DestructionDeletesPartialDownloadsOnlyWithTheProperty) {
+TEST(Cancellation, DestructionKeepsPartialDownloadsOnlyWithoutTheProperty) {
   for (const bool property : {true, false}) {
     SCOPED_TRACE(property ? "property on" : "property off");
     fetchling_test::TempFolder folder;
-    const std::filesystem::path path = folder.Path() / "partial.bin";
+    const std::filesystem::path path = folder.Write("partial.bin", "old");
     StallingServer server;
     QueryGame game(
         property
@@ -157,7 +150,8 @@ TEST(Cancellation, DestructionDeletesPartialDownloadsOnlyWithTheProperty) {
             : std::initializer_list<unsigned>{});
     StartStalledDownload(game, server, path, u"dl");
     game.Destroy();
-    EXPECT_EQ(std::filesystem::exists(path), !property);
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"partial.bin"});
+    EXPECT_EQ(std::filesystem::file_size(path) > 3u, !property);
     EXPECT_TRUE(server.WaitForOpenConnections(0, fetchling_test::kGenerous));
   }
 }

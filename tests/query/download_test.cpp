@@ -1,5 +1,6 @@
 // Downloads to a file: the body goes into the file whole and exact, replacing what was there; a
-// download that did not arrive whole, or could not be written, is an error and no completion.
+// download that did not arrive whole, or could not be written, is an error and no completion, and
+// leaves the file that was there as it was.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -27,12 +28,12 @@ std::string ReadFile(const std::filesystem::path& path) {
   return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
-// How many of this process's open files are `path`.
-int OpenHandles(const std::filesystem::path& path) {
+// How many of this process's open files are in `folder`.
+int OpenHandlesIn(const std::filesystem::path& folder) {
   int count = 0;
   for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
     std::error_code error;
-    if (std::filesystem::read_symlink(entry.path(), error) == path) ++count;
+    if (std::filesystem::read_symlink(entry.path(), error).parent_path() == folder) ++count;
   }
   return count;
 }
@@ -108,7 +109,7 @@ TEST(Download, FileThatCannotBeWrittenIsAnErrorAndNoCompletion) {
   EXPECT_EQ(game.Text(fetchling_test::kQueryName), u"nowhere");
 }
 
-TEST(Download, BodyThatBreaksOffIsAnErrorAndItsPartStays) {
+TEST(Download, BodyThatBreaksOffIsAnErrorAndTheTargetKeepsWhatItHad) {
   const auto shortBody = [] {
     Reply reply = Body(std::string(200000, 's'));
     reply.announcedLength = 400000;
@@ -126,7 +127,8 @@ TEST(Download, BodyThatBreaksOffIsAnErrorAndItsPartStays) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     fetchling_test::TempFolder folder;
-    const std::filesystem::path path = folder.Path() / "partial.bin";
+    const std::filesystem::path path = folder.Path() / "installed.bin";
+    std::ofstream(path, std::ios::binary) << "the installed patch";
     LoopbackServer server;
     const Reply reply = c.reply;
     server.Route("/file", [reply](const ReceivedRequest&) { return reply; });
@@ -138,8 +140,8 @@ TEST(Download, BodyThatBreaksOffIsAnErrorAndItsPartStays) {
     EXPECT_FALSE(game.errors[0].text.empty());
     EXPECT_EQ(game.errors[0].action, kRunning);
     EXPECT_TRUE(game.completed.empty());
-    EXPECT_TRUE(std::filesystem::exists(path)) << "only cancelled downloads are deleted";
-    EXPECT_LT(std::filesystem::file_size(path), 400000u);
+    EXPECT_EQ(ReadFile(path), "the installed patch");
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"installed.bin"});
   }
 }
 
@@ -154,21 +156,18 @@ TEST(Download, RequestThatFailsBeforeItsResponseCreatesNoFile) {
   EXPECT_FALSE(std::filesystem::exists(path));
 }
 
-TEST(Download, FileStaysOpenAndReadableUntilTheNextCompletion) {
+TEST(Download, FileIsClosedAndInPlaceOnceComplete) {
   fetchling_test::TempFolder folder;
   const std::filesystem::path path = folder.Path() / "kept.bin";
   LoopbackServer server;
-  server.Route("/file", [](const ReceivedRequest&) { return Body("kept open"); });
+  server.Route("/file", [](const ReceivedRequest&) { return Body("in place"); });
   QueryGame game;
   game.DownloadTo(path.string());
   game.Run(u"GET", server.Url("/file"), u"first");
   ASSERT_TRUE(game.RunUntilNoQueryRuns());
-  EXPECT_EQ(OpenHandles(path), 1);
-  EXPECT_EQ(ReadFile(path), "kept open") << "others can read it meanwhile";
-  game.Run(u"GET", server.Url("/echo"), u"second");
-  ASSERT_TRUE(game.RunUntilNoQueryRuns());
-  EXPECT_EQ(game.completed, (std::vector<std::u16string>{u"first", u"second"}));
-  EXPECT_EQ(OpenHandles(path), 0);
+  EXPECT_EQ(OpenHandlesIn(folder.Path()), 0);
+  EXPECT_EQ(ReadFile(path), "in place");
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"kept.bin"});
 }
 
 }  // namespace

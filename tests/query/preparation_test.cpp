@@ -183,6 +183,9 @@ TEST(Preparation, FileBodyRefusals) {
   fetchling_test::TempFolder folder;
   const std::string notes = folder.Path().string() + "/notes";
   WriteFile(notes, "x");
+  // Opening a pipe with no writer would wait for ever.
+  const std::string pipe = folder.Path().string() + "/pipe";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
   const struct {
     const char* what;
     std::string path;
@@ -195,6 +198,10 @@ TEST(Preparation, FileBodyRefusals) {
       {"a missing file", folder.Path().string() + "/missing.txt", u"text/plain",
        u"An error occurred reading the file."},
       {"a folder", folder.Path().string(), u"text/plain", u"An error occurred reading the file."},
+      {"a named pipe", pipe, u"text/plain", u"An error occurred reading the file."},
+      {"a device without end", "/dev/zero", u"text/plain", u"An error occurred reading the file."},
+      {"a system file without a size", "/proc/self/status", u"text/plain",
+       u"An error occurred reading the file."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -247,16 +254,26 @@ TEST(Preparation, DownloadPathRefusals) {
   const std::string readOnly = folder.Path().string() + "/read-only.bin";
   WriteFile(readOnly, "keep");
   ASSERT_EQ(chmod(readOnly.c_str(), 0444), 0);
+  const std::string pipe = folder.Path().string() + "/pipe";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
   QueryGame game;
   game.DownloadTo("");
   game.DownloadTo(readOnly);
   game.DownloadTo(folder.Path().string() + "/new-file.bin");
+  // Nothing but a regular file can be replaced by a download.
+  for (const std::string& notAFile : {pipe, std::string("/dev/null"), folder.Path().string()}) {
+    game.DownloadTo(notAFile);
+  }
   EXPECT_TRUE(game.RunUntilNoQueryRuns());
   const std::u16string action = u"Setting download to file path";
+  const ErrorEvent notWriteable{u"File path given is not writeable.", action};
   EXPECT_EQ(game.errors,
             (std::vector<ErrorEvent>{
                 {u"Can't set download-to-file-path to blank. Use a valid path.", action},
-                {u"File path given is not writeable.", action}}));
+                notWriteable,
+                notWriteable,
+                notWriteable,
+                notWriteable}));
 }
 
 }  // namespace

@@ -70,13 +70,13 @@ TEST(RunQuery, RefusalsInTheirOrder) {
   }
 }
 
-TEST(RunQuery, MethodIsCheckedWithoutCaseAndSentAsGiven) {
+TEST(RunQuery, MethodIsCheckedWithoutCaseAndSentInCapitals) {
   LoopbackServer server;
   QueryGame game;
   game.Run(u"get", server.Url("/echo?x=1"), u"lower");
   EXPECT_TRUE(game.RunUntilNoQueryRuns());
   ASSERT_EQ(server.Received().size(), 1u);
-  EXPECT_EQ(server.Received()[0].method, "get");
+  EXPECT_EQ(server.Received()[0].method, "GET");
   EXPECT_EQ(server.Received()[0].target, "/echo?x=1") << "the whole address, nothing added";
   EXPECT_EQ(game.Text(fetchling_test::kRequestQueryMethod), u"get");
   EXPECT_EQ(game.completed, (std::vector<std::u16string>{u"lower"}));

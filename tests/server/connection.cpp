@@ -144,12 +144,27 @@ class Connection final : public ConnectionBase,
     if (reply_.hold) return;
     plan_ = PlanReply(reply_, message.method() == http::verb::head, message.keep_alive());
     sent_ = 0;
+    if (reply_.endlessHeaders) {
+      out_ = plan_.head.substr(0, plan_.head.find("\r\n") + 2);
+      return net::async_write(stream_, net::buffer(out_), Then(&Connection::OnHeaderLineWritten));
+    }
     if (reply_.headDelay.count() > 0) {
       timer_.expires_after(reply_.headDelay);
       timer_.async_wait(Then(&Connection::WriteHead));
     } else {
       WriteHead();
     }
+  }
+
+  void OnHeaderLineWritten() {
+    if (reply_.trickleDelay.count() == 0) return WriteHeaderLine();
+    timer_.expires_after(reply_.trickleDelay);
+    timer_.async_wait(Then(&Connection::WriteHeaderLine));
+  }
+
+  void WriteHeaderLine() {
+    out_ = "X-Endless: " + std::string(1000, 'x') + "\r\n";
+    net::async_write(stream_, net::buffer(out_), Then(&Connection::OnHeaderLineWritten));
   }
 
   void WriteHead() {

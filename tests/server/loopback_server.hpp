@@ -65,6 +65,9 @@ struct Reply {
   std::optional<std::uint64_t> resetAfter;
   // Read the request and never answer, until the client goes away or the server stops.
   bool hold = false;
+  // Send the status line, then header lines without end (one every trickleDelay), until the
+  // client goes away or the server stops.
+  bool endlessHeaders = false;
   // Sent as they are after the server's own headers (Content-Type, Content-Length or
   // Transfer-Encoding, Connection).
   std::vector<std::pair<std::string, std::string>> extraHeaders;

@@ -1,5 +1,6 @@
 #include "support/temp_folder.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <stdexcept>
@@ -28,6 +29,15 @@ std::filesystem::path TempFolder::Write(const std::string& relative,
   out << contents;
   if (!out) throw std::runtime_error("cannot write " + file.string());
   return file;
+}
+
+std::vector<std::string> TempFolder::Names() const {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(path_)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 }  // namespace fetchling_test

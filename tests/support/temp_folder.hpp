@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace fetchling_test {
 
@@ -16,6 +17,8 @@ class TempFolder {
   const std::filesystem::path& Path() const { return path_; }
   // Writes `contents` to `relative` (creating folders on the way); returns the full path.
   std::filesystem::path Write(const std::string& relative, const std::string& contents) const;
+  // The names of the entries directly in the folder, sorted.
+  std::vector<std::string> Names() const;
 
  private:
   std::filesystem::path path_;

@@ -137,6 +137,29 @@ TEST(Play, TheReadableLogSaysWhatHappened) {
   }
 }
 
+TEST(Play, AHandlerDestroysTheObjectFromItsOwnEvent) {
+  LoopbackServer server;
+  Reply held;
+  held.hold = true;
+  server.Route("/hold", fetchling::testing::Always(held));
+  const ToolOutcome outcome = Play(server, R"({
+    "on": {"3": [{"expression": 19}, {"destroy": true}]},
+    "steps": [
+      {"action": 7, "params": ["GET", "${SERVER}/hold", "held"]},
+      {"action": 7, "params": ["GET", "${SERVER}/echo", "done"]},
+      {"wait": 3, "timeout_ms": 30000},
+      {"frames": 2},
+      {"create": {}},
+      {"expression": 19}
+    ]
+  })");
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_EQ(WithoutFrameNumbers(outcome.out),
+            "{\"frame\": F, \"condition\": 3, \"results\": [\"done\"], \"destroyed\": true}\n"
+            "{\"step\": 5, \"expression\": 19, \"result\": \"(none)\"}\n"
+            "{\"done\": true, \"frames\": F}\n");
+}
+
 TEST(Play, AWaitThatTimesOutFailsNamingItsStep) {
   LoopbackServer server;
   Reply held;
@@ -184,7 +207,10 @@ TEST(Play, MalformedScriptsAreRefusedBeforeAnyStepRuns) {
       {"{\"steps\": [" + ask + R"({"frames": 1, "params": []}]})",
        "step 1: unknown member \"params\""},
       {R"({"on": {"3": [{"frames": 1}]}, "steps": [)" + ask + "{\"frames\": 1}]}",
-       "\"on\" 3, step 0: a handler runs only action, condition and expression steps"},
+       "\"on\" 3, step 0: a handler runs only action, condition, expression and destroy steps"},
+      {R"({"on": {"3": [{"destroy": true}, {"expression": 19}]}, "steps": [)" + ask +
+           "{\"frames\": 1}]}",
+       "\"on\" 3, step 1: a handler has no object after its \"destroy\" step"},
       {R"({"on": {"4": [{"expression": 19}]}, "steps": []})",
        "\"on\" 4: condition 4 takes 1 parameter, not 0"},
       {"{\"steps\": [" + ask + R"({"action": 5, "params": ["${NOWHERE}/x"]}]})",

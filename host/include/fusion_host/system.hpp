@@ -44,4 +44,18 @@ class ScopedHostProgram {
   ScopedHostProgram& operator=(const ScopedHostProgram&) = delete;
 };
 
+// Lowers one of the object's limits while this lives ("textResponseLimit" in bytes,
+// "responseTimeoutMs"), so that tests reach it without sending hundreds of mebibytes or waiting
+// for half a minute.
+class ScopedTestSetting {
+ public:
+  ScopedTestSetting(std::string name, unsigned long long value);
+  ~ScopedTestSetting();
+  ScopedTestSetting(const ScopedTestSetting&) = delete;
+  ScopedTestSetting& operator=(const ScopedTestSetting&) = delete;
+
+ private:
+  std::string name_;
+};
+
 }  // namespace fusion_host

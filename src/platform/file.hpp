@@ -1,0 +1,50 @@
+// The file a download is written to, and the tests of what a path names. Only regular files are
+// read or sent: a named pipe or a device would block the opening thread or never end.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace fetchling::platform {
+
+// An open file; closed when the object goes.
+class File {
+ public:
+  File() = default;
+  ~File();
+  File(File&& other) noexcept;
+  File& operator=(File&& other) noexcept;
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+
+  bool IsOpen() const { return descriptor_ >= 0; }
+  // Writes everything; 0, or the Windows code of the failure.
+  std::uint32_t Write(const void* bytes, std::size_t count);
+  // 0, or the Windows code of the failure.
+  std::uint32_t Close();
+
+ private:
+  friend struct FileOpening;
+  explicit File(int descriptor) : descriptor_(descriptor) {}
+
+  int descriptor_ = -1;
+};
+
+struct CreatedFile {
+  File file;                // not open on failure
+  std::string path;         // the file's name, empty on failure
+  std::uint32_t error = 0;  // Windows code: 3 when the folder is missing
+};
+
+// Paths are UTF-8; both '/' and '\\' separate folders.
+// True when `path` names a regular file. Never opens it: opening a named pipe waits for a writer.
+bool IsRegularFile(const std::string& path);
+// Creates a new, empty file in the folder of `target` with a name of its own, made from the
+// target's name; for a download that replaces the target only once it is complete.
+CreatedFile CreateFileBeside(const std::string& target);
+// Moves `from` over `to`, replacing a file there at once (never leaving `to` missing); 0 or the
+// Windows code of the failure.
+std::uint32_t ReplaceFile(const std::string& from, const std::string& to);
+
+}  // namespace fetchling::platform
