@@ -1,4 +1,4 @@
-#include "frame/ace_info.hpp"
+#include "definition/ace_info.hpp"
 
 #include <cstdlib>
 #include <new>
@@ -7,7 +7,7 @@
 #include "platform/message_box.hpp"
 #include "text/ascii_case.hpp"
 
-namespace fetchling::frame {
+namespace fetchling::definition {
 namespace {
 
 constexpr const char* kErrorCaption = "Tavrin - Error";
@@ -168,4 +168,4 @@ const AceKindTexts& TextsOf(AceKind kind) {
   return kTexts[static_cast<int>(kind)];
 }
 
-}  // namespace fetchling::frame
+}  // namespace fetchling::definition

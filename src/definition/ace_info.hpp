@@ -6,11 +6,11 @@
 #include <string_view>
 #include <vector>
 
-#include "frame/ace_kind.hpp"
-#include "frame/json_document.hpp"
+#include "definition/ace_kind.hpp"
+#include "definition/json_document.hpp"
 #include "fusion/host_formats.hpp"
 
-namespace fetchling::frame {
+namespace fetchling::definition {
 
 class AceInfo {
  public:
@@ -44,4 +44,4 @@ std::uint16_t ExprReturnCode(std::string_view name);
 // why) the record still exists, without parameters, so that numbering stays aligned.
 AceInfo BuildAceInfo(AceKind kind, int number, const JsonValue& entry);
 
-}  // namespace fetchling::frame
+}  // namespace fetchling::definition

@@ -1,7 +1,7 @@
 // The three kinds of entries the host calls by number.
 #pragma once
 
-namespace fetchling::frame {
+namespace fetchling::definition {
 
 enum class AceKind { Action, Condition, Expression };
 
@@ -15,4 +15,4 @@ struct AceKindTexts {
 
 const AceKindTexts& TextsOf(AceKind kind);
 
-}  // namespace fetchling::frame
+}  // namespace fetchling::definition

@@ -1,8 +1,8 @@
-#include "frame/comment_stripper.hpp"
+#include "definition/comment_stripper.hpp"
 
 #include <cstdio>
 
-namespace fetchling::frame {
+namespace fetchling::definition {
 namespace {
 
 std::string Format(const char* pattern, int line, std::size_t offset) {
@@ -67,4 +67,4 @@ bool StripJsonComments(std::string& text, std::string& error) {
   return true;
 }
 
-}  // namespace fetchling::frame
+}  // namespace fetchling::definition

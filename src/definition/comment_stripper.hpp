@@ -3,9 +3,9 @@
 
 #include <string>
 
-namespace fetchling::frame {
+namespace fetchling::definition {
 
 // Strips comments from `text` in place. On failure returns false and puts the message in `error`.
 bool StripJsonComments(std::string& text, std::string& error);
 
-}  // namespace fetchling::frame
+}  // namespace fetchling::definition

@@ -1,4 +1,4 @@
-#include "frame/definition_source.hpp"
+#include "definition/definition_source.hpp"
 
 #include <cstdlib>
 
@@ -7,7 +7,7 @@
 #include "platform/resources.hpp"
 #include "text/utf.hpp"
 
-namespace fetchling::frame {
+namespace fetchling::definition {
 namespace {
 
 constexpr unsigned kLanguageStringId = 720;
@@ -80,4 +80,4 @@ std::optional<LoadedBytes> LoadSiblingOrResource(const std::string& languageCode
                      false};
 }
 
-}  // namespace fetchling::frame
+}  // namespace fetchling::definition

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-namespace fetchling::frame {
+namespace fetchling::definition {
 
 // "EN", "FR" or "JP", from the host program's string 720; chosen again at each Initialize.
 std::string ChooseLanguageCode();
@@ -28,4 +28,4 @@ struct LoadedBytes {
 std::optional<LoadedBytes> LoadSiblingOrResource(const std::string& languageCode,
                                                  const std::string& suffix, int resourceNumber);
 
-}  // namespace fetchling::frame
+}  // namespace fetchling::definition

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace fetchling::frame {
+namespace fetchling::definition {
 
 using JsonValue = json_value;
 
@@ -40,4 +40,4 @@ inline unsigned Length(const JsonValue& value) {
   return value.type == json_array ? value.u.array.length : 0;
 }
 
-}  // namespace fetchling::frame
+}  // namespace fetchling::definition

@@ -1,18 +1,17 @@
-#include "frame/language.hpp"
+#include "definition/language.hpp"
 
 #include <atomic>
 #include <string>
 #include <vector>
 
-#include "frame/definition_source.hpp"
-#include "frame/sdk.hpp"
+#include "definition/definition_source.hpp"
 #include "platform/files.hpp"
 #include "platform/message_box.hpp"
 #include "platform/module.hpp"
 #include "platform/system_error.hpp"
 #include "text/ascii_case.hpp"
 
-namespace fetchling::frame {
+namespace fetchling::definition {
 namespace {
 
 std::atomic<const JsonValue*> chosenLanguage{nullptr};
@@ -68,21 +67,20 @@ const JsonValue* MatchLanguage(const JsonValue& root, const std::vector<std::str
 
 }  // namespace
 
-const JsonValue& CurrentLanguage() {
+const JsonValue& CurrentLanguage(const JsonValue* document) {
   if (const JsonValue* chosen = chosenLanguage.load()) return *chosen;
-  const Sdk* sdk = CurrentSdk();
   const std::string iniPath = IniPath();
-  if (sdk == nullptr || iniPath.empty()) return DefaultLanguageIndex();
+  if (document == nullptr || iniPath.empty()) return DefaultLanguageIndex(document);
 
   const platform::FileAttributesResult found = platform::GetFileAttributes(iniPath);
   if (!found.attributes) {
     if (found.error != platform::kErrorFileNotFound) {
       platform::ShowMessageBox("Error opening Tavrin.ini.", "Tavrin SDK - Error");
     }
-    return DefaultLanguageIndex();
+    return DefaultLanguageIndex(document);
   }
   const std::optional<std::string> ini = platform::ReadWholeFile(iniPath);
-  if (!ini) return DefaultLanguageIndex();
+  if (!ini) return DefaultLanguageIndex(document);
 
   std::size_t equals = ini->find("Languages=");
   if (equals != std::string::npos) {
@@ -91,17 +89,16 @@ const JsonValue& CurrentLanguage() {
     equals += std::string_view("Languages =").size();
   } else {
     platform::ShowMessageBox("Languages not found in .ini file.", "Tavrin Debug CurrentLanguage()");
-    return DefaultLanguageIndex();
+    return DefaultLanguageIndex(document);
   }
-  const JsonValue* match = MatchLanguage(*sdk->definitionDocument, LanguageList(*ini, equals));
-  if (match == nullptr) return DefaultLanguageIndex();
+  const JsonValue* match = MatchLanguage(*document, LanguageList(*ini, equals));
+  if (match == nullptr) return DefaultLanguageIndex(document);
   chosenLanguage.store(match);
   return *match;
 }
 
-const JsonValue& DefaultLanguageIndex() {
-  const Sdk* sdk = CurrentSdk();
-  if (sdk == nullptr) {
+const JsonValue& DefaultLanguageIndex(const JsonValue* document) {
+  if (document == nullptr) {
     const std::string caption = (ModuleBaseName() + "- Tavrin error").substr(0, 127);
     platform::ShowMessageBox(
         "Premature function call!\n  Called DefaultLanguageIndex() before ::SDK was a valid "
@@ -109,7 +106,7 @@ const JsonValue& DefaultLanguageIndex() {
         caption);
     return json_value_none;
   }
-  const JsonValue& root = *sdk->definitionDocument;
+  const JsonValue& root = *document;
   if (root.type != json_object || root.u.object.length == 0) return json_value_none;
   for (const json_object_entry& member : root.u.object) {
     if (member.value->type == json_object && (*member.value)["About"]["Name"].type == json_string) {
@@ -123,4 +120,4 @@ void ForgetChosenLanguage() {
   chosenLanguage.store(nullptr);
 }
 
-}  // namespace fetchling::frame
+}  // namespace fetchling::definition

@@ -10,7 +10,7 @@
 namespace fetchling::editor {
 namespace {
 
-using frame::JsonValue;
+using definition::JsonValue;
 using platform::MenuHandle;
 
 // An array whose element 0 is a string and element 1 an array.
@@ -20,24 +20,26 @@ bool IsSubmenu(const JsonValue& element) {
 }
 
 void FillMenu(MenuHandle menu, const JsonValue& tree, std::int32_t base) {
-  for (unsigned i = 0; i < frame::Length(tree); ++i) {
+  for (unsigned i = 0; i < definition::Length(tree); ++i) {
     const JsonValue& element = tree[static_cast<int>(i)];
     if (element.type == json_string) {
-      if (text::EqualsIgnoringAsciiCase(frame::TextOf(element), "Separator")) {
+      if (text::EqualsIgnoringAsciiCase(definition::TextOf(element), "Separator")) {
         platform::AppendMenuSeparator(menu);
       }
     } else if (IsSubmenu(element)) {
       MenuHandle submenu = platform::CreatePopupMenu();
       FillMenu(submenu, element, base);
-      if (!platform::AppendSubmenu(menu, submenu, text::Utf8ToUtf16(frame::TextOf(element[0])))) {
+      if (!platform::AppendSubmenu(menu, submenu,
+                                   text::Utf8ToUtf16(definition::TextOf(element[0])))) {
         platform::DestroyMenu(submenu);
       }
     } else if (element.type == json_array) {
       // Element 0 is read as a 32-bit integer; the sum wraps as the host's 32-bit one does.
       const std::uint32_t identifier = static_cast<std::uint32_t>(base) +
-                                       static_cast<std::uint32_t>(frame::NumberOf(element[0]));
-      const bool greyed = frame::Length(element) >= 3 && frame::IsTrue(element[2]);
-      platform::AppendMenuCommand(menu, identifier, text::Utf8ToUtf16(frame::TextOf(element[1])),
+                                       static_cast<std::uint32_t>(definition::NumberOf(element[0]));
+      const bool greyed = definition::Length(element) >= 3 && definition::IsTrue(element[2]);
+      platform::AppendMenuCommand(menu, identifier,
+                                  text::Utf8ToUtf16(definition::TextOf(element[1])),
                                   greyed ? platform::kMenuGrayed : platform::kMenuEnabled);
     }
   }
@@ -61,21 +63,21 @@ void CopyItems(MenuHandle source, MenuHandle copy) {
   }
 }
 
-constexpr int IndexOf(frame::AceKind kind) {
-  return kind == frame::AceKind::Action ? 0 : kind == frame::AceKind::Condition ? 1 : 2;
+constexpr int IndexOf(definition::AceKind kind) {
+  return kind == definition::AceKind::Action ? 0 : kind == definition::AceKind::Condition ? 1 : 2;
 }
 
 }  // namespace
 
-std::int32_t MenuBase(frame::AceKind kind) {
+std::int32_t MenuBase(definition::AceKind kind) {
   constexpr std::int32_t kBases[] = {25000, 26000, 27000};
   return kBases[IndexOf(kind)];
 }
 
 EditorMenus::EditorMenus(const JsonValue& language) {
-  menus_[0] = BuildMenu(language["ActionMenu"], MenuBase(frame::AceKind::Action));
-  menus_[1] = BuildMenu(language["ConditionMenu"], MenuBase(frame::AceKind::Condition));
-  menus_[2] = BuildMenu(language["ExpressionMenu"], MenuBase(frame::AceKind::Expression));
+  menus_[0] = BuildMenu(language["ActionMenu"], MenuBase(definition::AceKind::Action));
+  menus_[1] = BuildMenu(language["ConditionMenu"], MenuBase(definition::AceKind::Condition));
+  menus_[2] = BuildMenu(language["ExpressionMenu"], MenuBase(definition::AceKind::Expression));
 }
 
 EditorMenus::~EditorMenus() {
@@ -98,7 +100,7 @@ void EditorMenus::Destroy() {
   for (MenuHandle& menu : menus_) platform::DestroyMenu(std::exchange(menu, nullptr));
 }
 
-MenuHandle EditorMenus::Of(frame::AceKind kind) const {
+MenuHandle EditorMenus::Of(definition::AceKind kind) const {
   return menus_[IndexOf(kind)];
 }
 

@@ -1,8 +1,8 @@
-#include "frame/host_bridge.hpp"
+#include "object/host_bridge.hpp"
 
 #include <algorithm>
 
-namespace fetchling::frame {
+namespace fetchling::object {
 
 using fusion::HostWord;
 using fusion::RunFunction;
@@ -41,4 +41,4 @@ HostWord HostBridge::NextExpressionParameter(HostWord kind, HostWord argument) c
   return Call(RunFunction::NextExpressionParameter, kind, argument);
 }
 
-}  // namespace fetchling::frame
+}  // namespace fetchling::object

@@ -3,10 +3,14 @@
 
 #include <string_view>
 
-#include "frame/target.hpp"
 #include "fusion/host_formats.hpp"
 
-namespace fetchling::frame {
+namespace fetchling::object {
+
+// A text result that already lives in host-owned string space (see HostBridge::ReturnString).
+struct HostText {
+  const char16_t* text;
+};
 
 class HostBridge {
  public:
@@ -30,4 +34,4 @@ class HostBridge {
   fusion::RunRecord* runRecord_;
 };
 
-}  // namespace fetchling::frame
+}  // namespace fetchling::object

@@ -12,23 +12,15 @@
 #include <string_view>
 #include <vector>
 
-#include "frame/host_bridge.hpp"
 #include "fusion/host_formats.hpp"
+#include "object/host_bridge.hpp"
 #include "object/pending_event.hpp"
 #include "query/query_record.hpp"
 #include "text/wide_text_stream.hpp"
 
 namespace fetchling::object {
 
-using frame::HostText;
 using query::QueryRecord;
-
-// Conditions the object raises.
-enum Condition : int {
-  kOnErrorOccurred = 0,
-  kOnAnyQueryCompleted = 3,
-  kOnQueryWithPrefixCompleted = 4,
-};
 
 class RunObject {
  public:
@@ -91,7 +83,6 @@ class RunObject {
   void RegisterRunningQuery(QueryRecord* query);
 
  private:
-  void WriteTargets();
   // True, after reporting, when no query has completed yet.
   bool NoQueryCompleted(std::u16string_view action);
   void HandleCompletion(QueryRecord* query);
@@ -106,7 +97,7 @@ class RunObject {
   void DeleteIncompleteDownload(QueryRecord& query);
 
   fusion::RunRecord* runRecord;
-  frame::HostBridge hostBridge;
+  HostBridge hostBridge;
   std::u16string errorText;
   std::u16string errorAction;
   std::deque<PendingEvent> eventQueue;

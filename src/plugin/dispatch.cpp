@@ -1,16 +1,18 @@
-#include "frame/dispatch.hpp"
+#include "plugin/dispatch.hpp"
 
-#include <exception>
-
-#include "frame/host_bridge.hpp"
-#include "frame/sdk.hpp"
-#include "frame/signature_check.hpp"
+#include "object/host_bridge.hpp"
 #include "platform/message_box.hpp"
+#include "plugin/guarded.hpp"
+#include "plugin/sdk.hpp"
+#include "plugin/signature_check.hpp"
 
-namespace fetchling::frame {
+namespace fetchling::plugin {
 namespace {
 
+using definition::AceInfo;
+using definition::AceKind;
 using fusion::HostWord;
+using object::HostBridge;
 namespace ace = fusion::ace;
 
 object::RunObject* InstanceOf(fusion::RunRecord* runRecord) {
@@ -62,12 +64,8 @@ HostWord ActionOrCondition(AceKind kind, fusion::RunRecord* runRecord) {
     }
   }
   if (!Fits(resolved.target->signature, kind, info)) return 0;
-  try {
-    return resolved.target->call(*InstanceOf(runRecord), params);
-  } catch (const std::exception&) {
-    // Only memory can run out inside a routine; the host must never see an exception.
-    return 0;
-  }
+  return Guarded<HostWord>(0,
+                           [&] { return resolved.target->call(*InstanceOf(runRecord), params); });
 }
 
 // What an expression gives when its routine is not called: an empty host text when the host was
@@ -115,12 +113,9 @@ HostWord Expression(fusion::RunRecord* runRecord, HostWord expressionArgument) {
     }
   }
   if (!Fits(resolved.target->signature, AceKind::Expression, info)) return EmptyResult(info, host);
-  try {
-    return resolved.target->call(*InstanceOf(runRecord), params);
-  } catch (const std::exception&) {
-    // As for actions: memory ran out; the host still gets a result of the kind it expects.
-    return EmptyResult(info, host);
-  }
+  // When memory runs out, the host still gets a result of the kind it expects.
+  return GuardedElse([&] { return resolved.target->call(*InstanceOf(runRecord), params); },
+                     [&] { return EmptyResult(info, host); });
 }
 
-}  // namespace fetchling::frame
+}  // namespace fetchling::plugin

@@ -4,10 +4,10 @@
 
 #include "fusion/host_formats.hpp"
 
-namespace fetchling::frame {
+namespace fetchling::plugin {
 
 fusion::HostWord ActionEntry(fusion::RunRecord* runRecord, fusion::HostWord, fusion::HostWord);
 fusion::HostWord ConditionEntry(fusion::RunRecord* runRecord, fusion::HostWord, fusion::HostWord);
 fusion::HostWord Expression(fusion::RunRecord* runRecord, fusion::HostWord expressionArgument);
 
-}  // namespace fetchling::frame
+}  // namespace fetchling::plugin

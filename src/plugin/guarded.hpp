@@ -1,27 +1,31 @@
-// No exception reaches the host from an editor entry point: only memory can run out in them, and
-// the host is then given the entry point's neutral answer.
+// The one guard of every entry point: no exception reaches the host. Only memory can run out
+// in the work behind them, and the host is then given the entry point's neutral answer.
 #pragma once
 
 #include <exception>
 #include <utility>
 
-namespace fetchling::editor {
+namespace fetchling::plugin {
 
-template <typename Result, typename Work>
-Result Guarded(Result fallback, Work&& work) noexcept {
+// `work()`, or `onFailure()` when it throws; for a neutral answer that costs something to make.
+template <typename Work, typename OnFailure>
+auto GuardedElse(Work&& work, OnFailure&& onFailure) noexcept {
   try {
     return std::forward<Work>(work)();
   } catch (const std::exception&) {
-    return fallback;
+    return std::forward<OnFailure>(onFailure)();
   }
+}
+
+template <typename Result, typename Work>
+Result Guarded(Result fallback, Work&& work) noexcept {
+  return GuardedElse([&]() -> Result { return std::forward<Work>(work)(); },
+                     [&]() -> Result { return fallback; });
 }
 
 template <typename Work>
 void Guarded(Work&& work) noexcept {
-  try {
-    std::forward<Work>(work)();
-  } catch (const std::exception&) {
-  }
+  GuardedElse(std::forward<Work>(work), [] {});
 }
 
-}  // namespace fetchling::editor
+}  // namespace fetchling::plugin

@@ -4,14 +4,14 @@
 #include <string>
 
 #include "editor/ace_texts.hpp"
-#include "editor/compatibility.hpp"
-#include "editor/guarded.hpp"
 #include "editor/host_text.hpp"
 #include "editor/menus.hpp"
-#include "frame/sdk.hpp"
 #include "fusion/host_formats.hpp"
+#include "plugin/can_serve.hpp"
+#include "plugin/guarded.hpp"
+#include "plugin/sdk.hpp"
 
-using fetchling::frame::AceKind;
+using fetchling::definition::AceKind;
 using fusion::EditData;
 using fusion::HostEditor;
 using fusion::MenuHandle;
@@ -19,24 +19,31 @@ using fusion::MenuHandle;
 namespace {
 
 namespace editor = fetchling::editor;
+using fetchling::plugin::CanServe;
+using fetchling::plugin::CurrentSdk;
+using fetchling::plugin::Guarded;
 
 MenuHandle MenuCopy(HostEditor* hostEditor, AceKind kind) {
-  if (!editor::CanServe(hostEditor)) return nullptr;
-  return editor::Guarded<MenuHandle>(
-      nullptr, [kind] { return editor::CopyMenu(fetchling::frame::CurrentSdk()->menus.Of(kind)); });
+  if (!CanServe(hostEditor)) return nullptr;
+  return Guarded<MenuHandle>(nullptr,
+                             [kind] { return editor::CopyMenu(CurrentSdk()->menus.Of(kind)); });
 }
 
 void WriteTitle(HostEditor* hostEditor, AceKind kind, std::int16_t number, char16_t* buffer,
                 std::int16_t size) {
-  if (!editor::CanServe(hostEditor)) return;
-  editor::Guarded([&] { editor::WriteHostText(editor::AceTitle(kind, number), buffer, size); });
+  if (!CanServe(hostEditor)) return;
+  Guarded([&] {
+    editor::WriteHostText(editor::AceTitle(CurrentSdk()->Language(), kind, number), buffer, size);
+  });
 }
 
 void WritePrompt(HostEditor* hostEditor, AceKind kind, std::int16_t number, std::int16_t param,
                  char16_t* buffer, std::int16_t size) {
-  if (!editor::CanServe(hostEditor)) return;
-  editor::Guarded(
-      [&] { editor::WriteHostText(editor::ParamPrompt(kind, number, param), buffer, size); });
+  if (!CanServe(hostEditor)) return;
+  Guarded([&] {
+    editor::WriteHostText(editor::ParamPrompt(CurrentSdk()->Language(), kind, number, param),
+                          buffer, size);
+  });
 }
 
 }  // namespace
@@ -104,9 +111,9 @@ FUSION_EXPORT void GetExpressionParam(HostEditor* hostEditor, std::int16_t numbe
 // The expression's title, with "(" added when it does not already end with one.
 FUSION_EXPORT void GetExpressionTitle(HostEditor* hostEditor, std::int16_t number, char16_t* buffer,
                                       std::int16_t size) {
-  if (!editor::CanServe(hostEditor)) return;
-  editor::Guarded([&] {
-    std::string title(editor::AceTitle(AceKind::Expression, number));
+  if (!CanServe(hostEditor)) return;
+  Guarded([&] {
+    std::string title(editor::AceTitle(CurrentSdk()->Language(), AceKind::Expression, number));
     if (title.empty() || title.back() != '(') title += '(';
     editor::WriteHostText(std::string_view(title), buffer, size);
   });

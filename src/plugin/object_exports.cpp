@@ -4,10 +4,10 @@
 
 #include "editor/compatibility.hpp"
 #include "editor/flex_build.hpp"
-#include "editor/guarded.hpp"
 #include "editor/object_information.hpp"
-#include "frame/sdk.hpp"
 #include "fusion/host_formats.hpp"
+#include "plugin/guarded.hpp"
+#include "plugin/sdk.hpp"
 #include "text/utf.hpp"
 
 using fusion::EditData;
@@ -17,6 +17,8 @@ using fusion::HostWord;
 namespace {
 
 namespace editor = fetchling::editor;
+using fetchling::plugin::CurrentSdk;
+using fetchling::plugin::Guarded;
 
 constexpr std::uint32_t kMagenta = 0xFF00FF;
 constexpr int kTransparentBlit = 1;
@@ -35,7 +37,7 @@ struct Icon {
 };
 
 Icon IconFor(const HostEditor* hostEditor) {
-  const fetchling::frame::Sdk* sdk = fetchling::frame::CurrentSdk();
+  const fetchling::plugin::Sdk* sdk = CurrentSdk();
   if (hostEditor == nullptr || hostEditor->imageServices == nullptr || sdk == nullptr ||
       sdk->iconSurface.Get() == nullptr) {
     return {};
@@ -98,26 +100,33 @@ FUSION_EXPORT std::int32_t MakeIconEx(HostEditor* hostEditor, void* iconSurface,
 FUSION_EXPORT void GetObjInfos(HostEditor* hostEditor, EditData* /*edPtr*/, char16_t* name,
                                char16_t* author, char16_t* copyright, char16_t* comment,
                                char16_t* address) {
-  if (fetchling::frame::CurrentSdk() == nullptr) return;
-  editor::Guarded(
-      [&] { editor::WriteObjectInfos(hostEditor, name, author, copyright, comment, address); });
+  const fetchling::plugin::Sdk* sdk = CurrentSdk();
+  if (sdk == nullptr) return;
+  Guarded([&] {
+    editor::WriteObjectInfos(*sdk->definitionDocument, sdk->Language(), hostEditor, name, author,
+                             copyright, comment, address);
+  });
 }
 
 FUSION_EXPORT const char16_t* GetHelpFileName(HostEditor* /*hostEditor*/) {
-  if (fetchling::frame::CurrentSdk() == nullptr) return u"";
-  return editor::Guarded<const char16_t*>(u"", [] { return editor::HelpFileName(); });
+  const fetchling::plugin::Sdk* sdk = CurrentSdk();
+  if (sdk == nullptr) return u"";
+  return Guarded<const char16_t*>(u"", [sdk] { return editor::HelpFileName(sdk->Language()); });
 }
 
 FUSION_EXPORT const char16_t* const* GetDependencies(HostEditor* /*hostEditor*/) {
   static const char16_t* const kNone[] = {nullptr};
-  if (fetchling::frame::CurrentSdk() == nullptr) return kNone;
-  return editor::Guarded<const char16_t* const*>(kNone, [] { return editor::Dependencies(); });
+  const fetchling::plugin::Sdk* sdk = CurrentSdk();
+  if (sdk == nullptr) return kNone;
+  return Guarded<const char16_t* const*>(kNone, [sdk] {
+    return editor::Dependencies(*sdk->definitionDocument, fetchling::plugin::DefinitionFromFile());
+  });
 }
 
 FUSION_EXPORT void PrepareFlexBuild(HostEditor* /*hostEditor*/, EditData* /*edPtr*/,
                                     const char16_t* destination) {
   if (destination == nullptr) return;
-  editor::Guarded([destination] {
+  Guarded([destination] {
     const std::string folder = editor::FindFlashFolder();
     if (!folder.empty())
       editor::CopyFolderContents(folder, fetchling::text::Utf16ToUtf8(destination));

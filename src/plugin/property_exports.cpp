@@ -2,12 +2,12 @@
 // reaches its entry of "Properties" through the records (editor/property_sheet.hpp).
 #include <optional>
 
-#include "editor/guarded.hpp"
 #include "editor/host_values.hpp"
 #include "editor/property_area.hpp"
 #include "editor/property_states.hpp"
-#include "frame/sdk.hpp"
 #include "fusion/host_formats.hpp"
+#include "plugin/guarded.hpp"
+#include "plugin/sdk.hpp"
 
 using fusion::EditData;
 using fusion::HostEditor;
@@ -16,9 +16,10 @@ using fusion::HostWord;
 namespace {
 
 namespace editor = fetchling::editor;
+using fetchling::plugin::Guarded;
 
 const editor::PropertySheet* Sheet() {
-  const fetchling::frame::Sdk* sdk = fetchling::frame::CurrentSdk();
+  const fetchling::plugin::Sdk* sdk = fetchling::plugin::CurrentSdk();
   return sdk != nullptr ? &sdk->propertySheet : nullptr;
 }
 
@@ -44,8 +45,7 @@ FUSION_EXPORT std::int32_t GetProperties(HostEditor* hostEditor, EditData* edPtr
   CallHost(hostEditor, edPtr, fusion::EditorCall::InsertProperties,
            reinterpret_cast<HostWord>(sheet->Records()), 1, 1);
   if (edPtr != nullptr && edPtr->propAreaEnd == 0) {
-    edPtr = editor::Guarded(edPtr,
-                            [&] { return editor::BuildPropertyArea(*sheet, hostEditor, edPtr); });
+    edPtr = Guarded(edPtr, [&] { return editor::BuildPropertyArea(*sheet, hostEditor, edPtr); });
     CallHost(hostEditor, edPtr, fusion::EditorCall::ObjectLoadedOrMade);
   }
   return 1;
@@ -58,19 +58,19 @@ FUSION_EXPORT fusion::Prop* GetPropValue(HostEditor* /*hostEditor*/, EditData* e
                                          std::uint32_t number) {
   const std::optional<unsigned> index = EntryIndex(edPtr, number);
   if (!index) return nullptr;
-  return editor::Guarded<fusion::Prop*>(
-      nullptr, [&] { return editor::MakePropertyValue(*Sheet(), edPtr, *index); });
+  return Guarded<fusion::Prop*>(nullptr,
+                                [&] { return editor::MakePropertyValue(*Sheet(), edPtr, *index); });
 }
 
 FUSION_EXPORT void SetPropValue(HostEditor* hostEditor, EditData* edPtr, std::uint32_t number,
                                 fusion::Prop* value) {
   const std::optional<unsigned> index = EntryIndex(edPtr, number);
   if (!index || value == nullptr) return;
-  editor::Guarded([&] {
+  Guarded([&] {
     const editor::PropertySheet& sheet = *Sheet();
     // "DATA" is text only for a "Type" written exactly "Editbox String".
     const bool dataIsText =
-        fetchling::frame::TextOf((*sheet.Entry(*index).json)["Type"]) == "Editbox String";
+        fetchling::definition::TextOf((*sheet.Entry(*index).json)["Type"]) == "Editbox String";
     const std::optional<std::string> payload = editor::PayloadOf(*value, dataIsText);
     if (payload) editor::StorePropertyValue(sheet, hostEditor, edPtr, *index, *payload);
   });

@@ -1,71 +1,75 @@
 // Which routine answers each action, condition and expression number.
-#include "frame/ace_kind.hpp"
-#include "frame/sdk.hpp"
-#include "object/run_object.hpp"
+#include "plugin/routine_table.hpp"
 
-namespace fetchling::object {
+#include "definition/ace_kind.hpp"
+#include "fetchling/object_numbers.hpp"
+#include "object/run_object.hpp"
+#include "plugin/sdk.hpp"
+
+namespace fetchling::plugin {
 namespace {
 
-using frame::AceKind;
-using frame::Bind;
+using definition::AceKind;
+using namespace object_numbers;
+using object::RunObject;
 
 struct Routine {
   AceKind kind;
   int number;
-  frame::BoundRoutine routine;
+  BoundRoutine routine;
 };
 
 const Routine kRoutines[] = {
-    {AceKind::Action, 0, Bind<&RunObject::AddQueryItem>()},
-    {AceKind::Action, 1, Bind<&RunObject::AddQueryItemEncoded>()},
-    {AceKind::Action, 2, Bind<&RunObject::SetBodyText>()},
-    {AceKind::Action, 3, Bind<&RunObject::SetBodyFile>()},
-    {AceKind::Action, 4, Bind<&RunObject::SetBodyMemory>()},
-    {AceKind::Action, 5, Bind<&RunObject::SetDownloadToPath>()},
-    {AceKind::Action, 6, Bind<&RunObject::RunQueryDeprecated>()},
-    {AceKind::Action, 7, Bind<&RunObject::RunQuery>()},
-    {AceKind::Action, 8, Bind<&RunObject::CancelQueries>()},
+    {AceKind::Action, kAddItem, Bind<&RunObject::AddQueryItem>()},
+    {AceKind::Action, kAddEncodedItem, Bind<&RunObject::AddQueryItemEncoded>()},
+    {AceKind::Action, kSetBodyText, Bind<&RunObject::SetBodyText>()},
+    {AceKind::Action, kSetBodyFile, Bind<&RunObject::SetBodyFile>()},
+    {AceKind::Action, kSetBodyMemory, Bind<&RunObject::SetBodyMemory>()},
+    {AceKind::Action, kDownloadTo, Bind<&RunObject::SetDownloadToPath>()},
+    {AceKind::Action, kRunQueryDeprecated, Bind<&RunObject::RunQueryDeprecated>()},
+    {AceKind::Action, kRunQuery, Bind<&RunObject::RunQuery>()},
+    {AceKind::Action, kCancelQueries, Bind<&RunObject::CancelQueries>()},
 
     // "On error occurred" and "On any query completed OK" are raised only when they hold.
-    {AceKind::Condition, 0, Bind<&RunObject::AlwaysTrue>()},
-    {AceKind::Condition, 1, Bind<&RunObject::LastQueryHadFileUpload>()},
-    {AceKind::Condition, 2, Bind<&RunObject::LastQueryHadFileDownload>()},
-    {AceKind::Condition, 3, Bind<&RunObject::AlwaysTrue>()},
-    {AceKind::Condition, 4, Bind<&RunObject::LastQueryNameHasPrefix>()},
+    {AceKind::Condition, kOnErrorOccurred, Bind<&RunObject::AlwaysTrue>()},
+    {AceKind::Condition, kLastQueryHadFileUpload, Bind<&RunObject::LastQueryHadFileUpload>()},
+    {AceKind::Condition, kLastQueryHadFileDownload, Bind<&RunObject::LastQueryHadFileDownload>()},
+    {AceKind::Condition, kOnAnyQueryCompleted, Bind<&RunObject::AlwaysTrue>()},
+    {AceKind::Condition, kOnQueryWithPrefixCompleted, Bind<&RunObject::LastQueryNameHasPrefix>()},
 
-    {AceKind::Expression, 0, Bind<&RunObject::ErrorText>()},
-    {AceKind::Expression, 1, Bind<&RunObject::ErrorAction>()},
-    {AceKind::Expression, 2, Bind<&RunObject::RequestParam>()},
-    {AceKind::Expression, 3, Bind<&RunObject::RequestQueryMethod>()},
-    {AceKind::Expression, 4, Bind<&RunObject::RequestContentType>()},
-    {AceKind::Expression, 5, Bind<&RunObject::ResponseContentType>()},
-    {AceKind::Expression, 6, Bind<&RunObject::ResponseContent>()},
-    {AceKind::Expression, 7, Bind<&RunObject::ResponseDownloadToPath>()},
-    {AceKind::Expression, 8, Bind<&RunObject::ResponseSizeInBytes>()},
-    {AceKind::Expression, 9, Bind<&RunObject::UrlEncodeText>()},
-    {AceKind::Expression, 10, Bind<&RunObject::UrlDecodeText>()},
-    {AceKind::Expression, 11, Bind<&RunObject::StringReplace>()},
-    {AceKind::Expression, 12, Bind<&RunObject::RunningTotalQueries>()},
-    {AceKind::Expression, 13, Bind<&RunObject::RunningDownloadingQueries>()},
-    {AceKind::Expression, 14, Bind<&RunObject::RunningUploadingQueries>()},
-    {AceKind::Expression, 15, Bind<&RunObject::RunningPercentDownloaded>()},
-    {AceKind::Expression, 16, Bind<&RunObject::RunningPercentUploaded>()},
-    {AceKind::Expression, 17, Bind<&RunObject::RunningNumBytesDownloaded>()},
-    {AceKind::Expression, 18, Bind<&RunObject::RunningNumBytesUploaded>()},
-    {AceKind::Expression, 19, Bind<&RunObject::QueryName>()},
+    {AceKind::Expression, kErrorText, Bind<&RunObject::ErrorText>()},
+    {AceKind::Expression, kErrorAction, Bind<&RunObject::ErrorAction>()},
+    {AceKind::Expression, kRequestParam, Bind<&RunObject::RequestParam>()},
+    {AceKind::Expression, kRequestQueryMethod, Bind<&RunObject::RequestQueryMethod>()},
+    {AceKind::Expression, kRequestContentType, Bind<&RunObject::RequestContentType>()},
+    {AceKind::Expression, kResponseContentType, Bind<&RunObject::ResponseContentType>()},
+    {AceKind::Expression, kResponseContent, Bind<&RunObject::ResponseContent>()},
+    {AceKind::Expression, kResponseDownloadToPath, Bind<&RunObject::ResponseDownloadToPath>()},
+    {AceKind::Expression, kResponseSizeInBytes, Bind<&RunObject::ResponseSizeInBytes>()},
+    {AceKind::Expression, kUrlEncode, Bind<&RunObject::UrlEncodeText>()},
+    {AceKind::Expression, kUrlDecode, Bind<&RunObject::UrlDecodeText>()},
+    {AceKind::Expression, kStringReplace, Bind<&RunObject::StringReplace>()},
+    {AceKind::Expression, kRunningTotalQueries, Bind<&RunObject::RunningTotalQueries>()},
+    {AceKind::Expression, kRunningDownloadingQueries,
+     Bind<&RunObject::RunningDownloadingQueries>()},
+    {AceKind::Expression, kRunningUploadingQueries, Bind<&RunObject::RunningUploadingQueries>()},
+    {AceKind::Expression, kRunningPercentDownloaded, Bind<&RunObject::RunningPercentDownloaded>()},
+    {AceKind::Expression, kRunningPercentUploaded, Bind<&RunObject::RunningPercentUploaded>()},
+    {AceKind::Expression, kRunningNumBytesDownloaded,
+     Bind<&RunObject::RunningNumBytesDownloaded>()},
+    {AceKind::Expression, kRunningNumBytesUploaded, Bind<&RunObject::RunningNumBytesUploaded>()},
+    {AceKind::Expression, kQueryName, Bind<&RunObject::QueryName>()},
 };
 
 }  // namespace
 
-void RunObject::WriteTargets() {
-  frame::Sdk* sdk = frame::CurrentSdk();
-  if (sdk == nullptr) return;
+void WriteTargets(Sdk& sdk) {
   for (const Routine& entry : kRoutines) {
     // A definition file may declare fewer entries than the object has routines.
-    std::vector<frame::Target>& targets = sdk->Targets(entry.kind);
+    std::vector<Target>& targets = sdk.Targets(entry.kind);
     const std::size_t number = static_cast<std::size_t>(entry.number);
     if (number < targets.size()) targets[number] = &entry.routine;
   }
 }
 
-}  // namespace fetchling::object
+}  // namespace fetchling::plugin

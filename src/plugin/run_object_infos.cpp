@@ -1,12 +1,11 @@
-#include "frame/run_object_infos.hpp"
+#include "plugin/run_object_infos.hpp"
 
 #include <algorithm>
 
-#include "frame/language.hpp"
-#include "frame/sdk.hpp"
+#include "plugin/sdk.hpp"
 #include "text/ascii_case.hpp"
 
-namespace fetchling::frame {
+namespace fetchling::plugin {
 namespace {
 
 constexpr std::uint16_t kObjectVersion = 8;
@@ -17,11 +16,11 @@ constexpr unsigned kOtherPropertySize = 4;
 
 }  // namespace
 
-std::uint16_t EditDataSize() {
+std::uint16_t EditDataSize(const Sdk& sdk) {
   unsigned size = fusion::kPropertyAreaOffset;
-  const JsonValue& properties = CurrentLanguage()["Properties"];
-  for (unsigned i = 0; i < Length(properties); ++i) {
-    const std::string_view type = TextOf(properties[static_cast<int>(i)]["Type"]);
+  const definition::JsonValue& properties = sdk.Language()["Properties"];
+  for (unsigned i = 0; i < definition::Length(properties); ++i) {
+    const std::string_view type = definition::TextOf(properties[static_cast<int>(i)]["Type"]);
     const bool isText = text::EqualsIgnoringAsciiCase(type, "Text") ||
                         text::EqualsIgnoringAsciiCase(type, "Editbox String");
     size += (isText ? kTextPropertySize : kOtherPropertySize) + 1;
@@ -38,15 +37,15 @@ bool FillRunObjectInfos(fusion::RunObjectInfos& infos) {
   infos.numConditions = static_cast<std::int16_t>(sdk->conditionRecords.size());
   infos.numActions = static_cast<std::int16_t>(sdk->actionRecords.size());
   infos.numExpressions = static_cast<std::int16_t>(sdk->expressionRecords.size());
-  infos.editDataSize = EditDataSize();
+  infos.editDataSize = EditDataSize(*sdk);
   infos.objectFlags = 0;
   infos.windowProcPriority = kWindowProcPriority;
   infos.editorPreferences = 0;
-  const std::string_view identifier = TextOf((*sdk->definitionDocument)["Identifier"]);
+  const std::string_view identifier = definition::TextOf((*sdk->definitionDocument)["Identifier"]);
   std::fill(std::begin(infos.identifier), std::end(infos.identifier), '\0');
   std::copy_n(identifier.begin(), std::min<std::size_t>(identifier.size(), 4), infos.identifier);
   infos.version = kObjectVersion;
   return true;
 }
 
-}  // namespace fetchling::frame
+}  // namespace fetchling::plugin

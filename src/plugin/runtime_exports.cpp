@@ -3,11 +3,14 @@
 #include <memory>
 #include <new>
 
-#include "frame/run_object_infos.hpp"
-#include "frame/sdk.hpp"
 #include "fusion/host_formats.hpp"
 #include "object/run_object.hpp"
+#include "plugin/guarded.hpp"
+#include "plugin/routine_table.hpp"
+#include "plugin/run_object_infos.hpp"
+#include "plugin/sdk.hpp"
 
+using fetchling::plugin::Guarded;
 using fusion::EditData;
 using fusion::HostEditor;
 using fusion::HostWord;
@@ -45,11 +48,9 @@ FUSION_EXPORT std::uint32_t GetInfos(std::int32_t code) {
 }
 
 FUSION_EXPORT std::int32_t Initialize(HostEditor* hostEditor, std::int32_t /*quiet*/) {
-  try {
-    return fetchling::frame::InitializeDefinition(hostEditor);
-  } catch (const std::exception&) {
-    return -1;  // only memory can run out here; the host is told the object cannot load
-  }
+  // The host is told the object cannot load.
+  return Guarded<std::int32_t>(-1,
+                               [&] { return fetchling::plugin::InitializeDefinition(hostEditor); });
 }
 
 FUSION_EXPORT std::int32_t Free(HostEditor* /*hostEditor*/) {
@@ -58,7 +59,7 @@ FUSION_EXPORT std::int32_t Free(HostEditor* /*hostEditor*/) {
 
 FUSION_EXPORT std::int16_t GetRunObjectInfos(HostEditor* /*hostEditor*/,
                                              fusion::RunObjectInfos* infos) {
-  return infos != nullptr && fetchling::frame::FillRunObjectInfos(*infos) ? 1 : 0;
+  return infos != nullptr && fetchling::plugin::FillRunObjectInfos(*infos) ? 1 : 0;
 }
 
 FUSION_EXPORT std::uint16_t GetRunObjectDataSize(RunRecord* /*runRecord*/, EditData* /*editData*/) {
@@ -67,16 +68,17 @@ FUSION_EXPORT std::uint16_t GetRunObjectDataSize(RunRecord* /*runRecord*/, EditD
 
 FUSION_EXPORT std::int16_t CreateRunObject(RunRecord* runRecord, EditData* editData,
                                            void* /*creationDetails*/) {
-  try {
+  // Without its object the instance answers every call with the default routines.
+  runRecord->runObject = nullptr;
+  if (fetchling::plugin::Sdk* sdk = fetchling::plugin::CurrentSdk()) {
+    fetchling::plugin::WriteTargets(*sdk);
+  }
+  return Guarded<std::int16_t>(-1, [&] {
     // The host keeps the object through the record's raw pointer until DestroyRunObject.
     runRecord->runObject =
         std::make_unique<fetchling::object::RunObject>(runRecord, editData).release();
-    return 0;
-  } catch (const std::exception&) {
-    // Without its object the instance answers every call with the default routines.
-    runRecord->runObject = nullptr;
-    return -1;
-  }
+    return std::int16_t{0};
+  });
 }
 
 FUSION_EXPORT std::int16_t DestroyRunObject(RunRecord* runRecord, std::int32_t /*fast*/) {
@@ -88,11 +90,8 @@ FUSION_EXPORT std::int16_t DestroyRunObject(RunRecord* runRecord, std::int32_t /
 FUSION_EXPORT std::int16_t HandleRunObject(RunRecord* runRecord) {
   fetchling::object::RunObject* object = InstanceOf(runRecord);
   if (object == nullptr) return 1;
-  try {
-    return static_cast<std::int16_t>(object->Handle());
-  } catch (const std::exception&) {
-    return 0;  // memory ran out while handing over an event; the next frame tries again
-  }
+  // When memory ran out while handing over an event, the next frame tries again.
+  return Guarded<std::int16_t>(0, [object] { return static_cast<std::int16_t>(object->Handle()); });
 }
 
 FUSION_EXPORT std::int16_t DisplayRunObject(RunRecord* /*runRecord*/) {

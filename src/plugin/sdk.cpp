@@ -1,16 +1,29 @@
-#include "frame/sdk.hpp"
+#include "plugin/sdk.hpp"
 
 #include <atomic>
 #include <mutex>
 
-#include "frame/comment_stripper.hpp"
-#include "frame/definition_source.hpp"
-#include "frame/dispatch.hpp"
-#include "frame/language.hpp"
+#include "definition/comment_stripper.hpp"
+#include "definition/definition_source.hpp"
+#include "definition/language.hpp"
 #include "platform/message_box.hpp"
+#include "plugin/dispatch.hpp"
 
-namespace fetchling::frame {
+namespace fetchling::plugin {
 namespace {
+
+using definition::AceInfo;
+using definition::AceKind;
+using definition::BuildAceInfo;
+using definition::ChooseLanguageCode;
+using definition::JsonDocument;
+using definition::JsonValue;
+using definition::Length;
+using definition::LoadedBytes;
+using definition::LoadSiblingOrResource;
+using definition::ModuleBaseName;
+using definition::StripJsonComments;
+using definition::TextsOf;
 
 constexpr int kDefinitionResource = 102;
 constexpr int kIconResource = 101;
@@ -80,15 +93,11 @@ bool BuildSdk(const fusion::HostEditor* hostEditor, JsonDocument document,
   auto sdk = std::make_unique<Sdk>();
   sdk->definitionDocument = std::move(document);
   sdk->iconSurface = LoadIcon(hostEditor, languageCode);
-  // The readers below find the document through the record.
-  sdkPointer.store(sdk.get());
-  const JsonValue& language = CurrentLanguage();
+  const JsonValue& language = sdk->Language();
   if (language.type != json_object) {
     platform::ShowMessageBox("The JSON parser could not find the current language object.",
                              "Tavrin - Internal JSON error.");
-    // The host is never handed a half-built record.
-    sdkPointer.store(nullptr);
-    ForgetChosenLanguage();
+    definition::ForgetChosenLanguage();
     return false;
   }
   BuildTables(*sdk, AceKind::Action, language, fusion::ActionRoutine{&ActionEntry},
@@ -99,6 +108,8 @@ bool BuildSdk(const fusion::HostEditor* hostEditor, JsonDocument document,
               sdk->expressionEntryTable, sdk->expressionRecords);
   sdk->propertySheet = editor::PropertySheet(language["Properties"]);
   sdk->menus = editor::EditorMenus(language);
+  // The host is never handed a half-built record.
+  sdkPointer.store(sdk.get());
   SdkStorage() = std::move(sdk);
   return true;
 }
@@ -128,6 +139,10 @@ const std::vector<AceInfo>& Sdk::Records(AceKind kind) const {
       break;
   }
   return expressionRecords;
+}
+
+const JsonValue& Sdk::Language() const {
+  return definition::CurrentLanguage(definitionDocument.get());
 }
 
 std::vector<Target>& Sdk::Targets(AceKind kind) {
@@ -171,4 +186,4 @@ int InitializeDefinition(fusion::HostEditor* hostEditor) {
   return 0;
 }
 
-}  // namespace fetchling::frame
+}  // namespace fetchling::plugin

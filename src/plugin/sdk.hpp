@@ -1,19 +1,21 @@
 // The definition record: built once per process from the definition document and read by every
-// entry point afterwards.
+// entry point afterwards. It holds what the layers below build from the document (the
+// action/condition/expression records, the editor's property sheet and menus) and the routine
+// tables of the host; only this layer reads it, and hands the layers below what they need.
 #pragma once
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "definition/ace_info.hpp"
+#include "definition/json_document.hpp"
 #include "editor/menus.hpp"
 #include "editor/property_sheet.hpp"
-#include "frame/ace_info.hpp"
-#include "frame/json_document.hpp"
-#include "frame/target.hpp"
 #include "fusion/host_formats.hpp"
+#include "plugin/target.hpp"
 
-namespace fetchling::frame {
+namespace fetchling::plugin {
 
 // An image surface of the host, destroyed through the service that made it.
 class IconSurface {
@@ -32,10 +34,10 @@ class IconSurface {
 };
 
 struct Sdk {
-  JsonDocument definitionDocument;
-  std::vector<AceInfo> actionRecords;
-  std::vector<AceInfo> conditionRecords;
-  std::vector<AceInfo> expressionRecords;
+  definition::JsonDocument definitionDocument;
+  std::vector<definition::AceInfo> actionRecords;
+  std::vector<definition::AceInfo> conditionRecords;
+  std::vector<definition::AceInfo> expressionRecords;
   // One common routine per entry, then a null slot.
   std::vector<fusion::ActionRoutine> actionEntryTable;
   std::vector<fusion::ConditionRoutine> conditionEntryTable;
@@ -50,8 +52,10 @@ struct Sdk {
   // The action, condition and expression menus of the editor.
   editor::EditorMenus menus;
 
-  const std::vector<AceInfo>& Records(AceKind kind) const;
-  std::vector<Target>& Targets(AceKind kind);
+  const std::vector<definition::AceInfo>& Records(definition::AceKind kind) const;
+  std::vector<Target>& Targets(definition::AceKind kind);
+  // The language object of the document that every reader uses (definition/language.hpp).
+  const definition::JsonValue& Language() const;
 };
 
 // The record, or null before the first successful Initialize.
@@ -64,4 +68,4 @@ int InitializeDefinition(fusion::HostEditor* hostEditor);
 // True when the loaded document came from a file rather than from the library's resource.
 bool DefinitionFromFile();
 
-}  // namespace fetchling::frame
+}  // namespace fetchling::plugin

@@ -1,7 +1,10 @@
-#include "frame/signature_check.hpp"
+#include "plugin/signature_check.hpp"
 
-namespace fetchling::frame {
+namespace fetchling::plugin {
 namespace {
+
+using definition::AceInfo;
+using definition::AceKind;
 
 namespace ace = fusion::ace;
 
@@ -50,4 +53,4 @@ bool Fits(const Signature& signature, AceKind kind, const AceInfo& info) {
   return kind == AceKind::Action || DeclaredResult(kind, info) == signature.result;
 }
 
-}  // namespace fetchling::frame
+}  // namespace fetchling::plugin

@@ -10,20 +10,17 @@
 #include <utility>
 
 #include "fusion/host_formats.hpp"
+#include "object/host_bridge.hpp"
 
 namespace fetchling::object {
 class RunObject;
 }
 
-namespace fetchling::frame {
+namespace fetchling::plugin {
 
 using fusion::HostWord;
+using object::HostText;
 using Invoker = HostWord (*)(object::RunObject&, const HostWord* params);
-
-// A text result that already lives in host-owned string space (see HostBridge::ReturnString).
-struct HostText {
-  const char16_t* text;
-};
 
 // What a routine takes and gives, so that a definition file that declares an entry otherwise
 // can be refused instead of handing the routine values of the wrong kind.
@@ -126,4 +123,4 @@ constexpr BoundRoutine Bind() {
   return BoundRoutine{&Binder::Invoke, Binder::Shape()};
 }
 
-}  // namespace fetchling::frame
+}  // namespace fetchling::plugin

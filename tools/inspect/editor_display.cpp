@@ -1,4 +1,4 @@
-#include "editor_display.hpp"
+#include "inspect/editor_display.hpp"
 
 #include <stdexcept>
 

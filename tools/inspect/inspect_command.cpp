@@ -3,15 +3,15 @@
 // and its property sheet with the defaults of a new object.
 #include <iostream>
 
-#include "ace_catalog.hpp"
-#include "command_line.hpp"
-#include "commands.hpp"
-#include "editor_display.hpp"
-#include "editor_properties.hpp"
 #include "fusion_host/editor.hpp"
 #include "fusion_host/menus.hpp"
-#include "loaded_plugin.hpp"
-#include "menu_tree.hpp"
+#include "inspect/editor_display.hpp"
+#include "inspect/menu_tree.hpp"
+#include "shared/ace_catalog.hpp"
+#include "shared/command_line.hpp"
+#include "shared/commands.hpp"
+#include "shared/editor_properties.hpp"
+#include "shared/loaded_plugin.hpp"
 #include "text/utf.hpp"
 
 namespace fetchling::tools {

@@ -1,4 +1,4 @@
-#include "menu_tree.hpp"
+#include "inspect/menu_tree.hpp"
 
 #include "fusion/stand_in_menu.hpp"
 #include "fusion_host/menus.hpp"

@@ -1,4 +1,4 @@
-#include "host_call_boxes.hpp"
+#include "play/host_call_boxes.hpp"
 
 namespace fetchling::tools {
 namespace {

@@ -1,8 +1,8 @@
 // --json: a line for each condition or expression step, each handler that ran, each message box,
 // and a last line when the game is over. Nothing else, so that the output stays the same from
 // one version to the next.
-#include "json_text.hpp"
-#include "play_log.hpp"
+#include "play/play_log.hpp"
+#include "shared/json_text.hpp"
 
 namespace fetchling::tools {
 namespace {

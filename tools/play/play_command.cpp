@@ -6,14 +6,14 @@
 #include <iterator>
 #include <map>
 
-#include "ace_catalog.hpp"
-#include "command_line.hpp"
-#include "commands.hpp"
-#include "editor_properties.hpp"
-#include "loaded_plugin.hpp"
-#include "play_log.hpp"
-#include "script.hpp"
-#include "script_player.hpp"
+#include "play/play_log.hpp"
+#include "play/script.hpp"
+#include "play/script_player.hpp"
+#include "shared/ace_catalog.hpp"
+#include "shared/command_line.hpp"
+#include "shared/commands.hpp"
+#include "shared/editor_properties.hpp"
+#include "shared/loaded_plugin.hpp"
 
 namespace fetchling::tools {
 namespace {

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "ace_catalog.hpp"
 #include "fusion_host/system.hpp"
-#include "game_value.hpp"
-#include "progress_bar.hpp"
-#include "script.hpp"
+#include "play/script.hpp"
+#include "shared/ace_catalog.hpp"
+#include "shared/game_value.hpp"
+#include "shared/progress_bar.hpp"
 
 namespace fetchling::tools {
 

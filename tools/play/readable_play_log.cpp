@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <variant>
 
-#include "host_call_boxes.hpp"
-#include "json_text.hpp"
-#include "play_log.hpp"
+#include "play/host_call_boxes.hpp"
+#include "play/play_log.hpp"
+#include "shared/json_text.hpp"
 
 namespace fetchling::tools {
 namespace {

@@ -18,8 +18,8 @@
 #include <variant>
 #include <vector>
 
-#include "ace_catalog.hpp"
 #include "fusion_host/params.hpp"
+#include "shared/ace_catalog.hpp"
 
 namespace fetchling::tools {
 

@@ -1,4 +1,4 @@
-#include "script_json.hpp"
+#include "play/script_json.hpp"
 
 #include <algorithm>
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "script.hpp"
+#include "play/script.hpp"
 
 namespace fetchling::tools::script_json {
 

@@ -1,4 +1,4 @@
-#include "script_player.hpp"
+#include "play/script_player.hpp"
 
 #include <chrono>
 #include <variant>

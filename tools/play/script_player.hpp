@@ -8,13 +8,13 @@
 #include <memory>
 #include <stdexcept>
 
-#include "ace_catalog.hpp"
 #include "fusion_host/game_memory.hpp"
 #include "fusion_host/instance.hpp"
 #include "fusion_host/system.hpp"
-#include "game_clock.hpp"
-#include "play_log.hpp"
-#include "script.hpp"
+#include "play/play_log.hpp"
+#include "play/script.hpp"
+#include "shared/ace_catalog.hpp"
+#include "shared/game_clock.hpp"
 
 namespace fetchling::tools {
 

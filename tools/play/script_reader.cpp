@@ -4,8 +4,8 @@
 #include <charconv>
 #include <limits>
 
-#include "script.hpp"
-#include "script_json.hpp"
+#include "play/script.hpp"
+#include "play/script_json.hpp"
 
 namespace fetchling::tools {
 namespace {

@@ -6,20 +6,21 @@
 #include <iostream>
 #include <optional>
 
-#include "command_line.hpp"
-#include "commands.hpp"
-#include "editor_properties.hpp"
+#include "fetchling/object_numbers.hpp"
 #include "fusion_host/instance.hpp"
-#include "game_clock.hpp"
-#include "game_value.hpp"
-#include "loaded_plugin.hpp"
-#include "object_numbers.hpp"
-#include "progress_bar.hpp"
+#include "shared/command_line.hpp"
+#include "shared/commands.hpp"
+#include "shared/editor_properties.hpp"
+#include "shared/game_clock.hpp"
+#include "shared/game_value.hpp"
+#include "shared/loaded_plugin.hpp"
+#include "shared/progress_bar.hpp"
 #include "text/utf.hpp"
 
 namespace fetchling::tools {
 namespace {
 
+using namespace object_numbers;  // the actions and expressions a query takes
 using text::Utf8ToUtf16;
 
 struct PreparingAction {

@@ -1,4 +1,4 @@
-#include "demo_routes.hpp"
+#include "serve/demo_routes.hpp"
 
 #include <charconv>
 #include <optional>

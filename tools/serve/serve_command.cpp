@@ -6,10 +6,10 @@
 #include <csignal>
 #include <cstdio>
 
-#include "command_line.hpp"
-#include "commands.hpp"
-#include "demo_routes.hpp"
+#include "serve/demo_routes.hpp"
 #include "server/loopback_server.hpp"
+#include "shared/command_line.hpp"
+#include "shared/commands.hpp"
 
 namespace fetchling::tools {
 namespace {

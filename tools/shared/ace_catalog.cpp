@@ -1,4 +1,4 @@
-#include "ace_catalog.hpp"
+#include "shared/ace_catalog.hpp"
 
 #include "fusion/host_formats.hpp"
 #include "text/utf.hpp"

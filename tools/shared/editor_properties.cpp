@@ -1,4 +1,4 @@
-#include "editor_properties.hpp"
+#include "shared/editor_properties.hpp"
 
 #include <algorithm>
 #include <cctype>

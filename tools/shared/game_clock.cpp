@@ -1,4 +1,4 @@
-#include "game_clock.hpp"
+#include "shared/game_clock.hpp"
 
 #include <thread>
 

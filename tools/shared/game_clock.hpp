@@ -5,7 +5,7 @@
 #include <chrono>
 #include <cstdint>
 
-#include "command_line.hpp"
+#include "shared/command_line.hpp"
 
 namespace fetchling::tools {
 

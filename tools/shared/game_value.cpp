@@ -1,6 +1,6 @@
-#include "game_value.hpp"
+#include "shared/game_value.hpp"
 
-#include "json_text.hpp"
+#include "shared/json_text.hpp"
 #include "text/utf.hpp"
 
 namespace fetchling::tools {

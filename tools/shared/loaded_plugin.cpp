@@ -1,4 +1,4 @@
-#include "loaded_plugin.hpp"
+#include "shared/loaded_plugin.hpp"
 
 #include <stdexcept>
 

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "command_line.hpp"
 #include "fusion_host/plugin.hpp"
+#include "shared/command_line.hpp"
 
 namespace fetchling::tools {
 

@@ -1,14 +1,16 @@
-#include "progress_bar.hpp"
+#include "shared/progress_bar.hpp"
 
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 
-#include "object_numbers.hpp"
+#include "fetchling/object_numbers.hpp"
 
 namespace fetchling::tools {
 namespace {
+
+using namespace object_numbers;  // the numbers the bar reads
 
 constexpr int kBarWidth = 24;
 
