@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "command_line.hpp"
-#include "commands.hpp"
+#include "shared/command_line.hpp"
+#include "shared/commands.hpp"
 
 namespace {
 

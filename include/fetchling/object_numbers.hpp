@@ -1,5 +1,6 @@
 // The numbers of the object's actions, conditions and expressions, as its definition document
-// lists them: what a game, a test or a tool passes to call them.
+// lists them: what a game, a test or a tool passes to call them, and what the plug-in's routine
+// table answers. Also the indexes of its property check boxes.
 #pragma once
 
 namespace fetchling::object_numbers {
@@ -45,6 +46,12 @@ enum Action : int {
   kRunQueryDeprecated = 6,
   kRunQuery = 7,
   kCancelQueries = 8,
+};
+
+enum Property : unsigned {
+  kPermitDuplicatePostParams = 0,
+  kErrorsWhenNoMatchingQueries = 1,
+  kDeleteIncompleteDownloadsOnDestroy = 2,
 };
 
 }  // namespace fetchling::object_numbers

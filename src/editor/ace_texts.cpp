@@ -1,23 +1,25 @@
 #include "editor/ace_texts.hpp"
 
-#include "frame/json_document.hpp"
-#include "frame/language.hpp"
+#include "definition/json_document.hpp"
 
 namespace fetchling::editor {
 namespace {
 
-const frame::JsonValue& Entry(frame::AceKind kind, int number) {
-  return frame::CurrentLanguage()[frame::TextsOf(kind).arrayName][number];
+const definition::JsonValue& Entry(const definition::JsonValue& language, definition::AceKind kind,
+                                   int number) {
+  return language[definition::TextsOf(kind).arrayName][number];
 }
 
 }  // namespace
 
-std::string_view AceTitle(frame::AceKind kind, int number) {
-  return frame::TextOf(Entry(kind, number)["Title"]);
+std::string_view AceTitle(const definition::JsonValue& language, definition::AceKind kind,
+                          int number) {
+  return definition::TextOf(Entry(language, kind, number)["Title"]);
 }
 
-std::string_view ParamPrompt(frame::AceKind kind, int number, int param) {
-  return frame::TextOf(Entry(kind, number)["Parameters"][param][1]);
+std::string_view ParamPrompt(const definition::JsonValue& language, definition::AceKind kind,
+                             int number, int param) {
+  return definition::TextOf(Entry(language, kind, number)["Parameters"][param][1]);
 }
 
 }  // namespace fetchling::editor

@@ -1,7 +1,5 @@
 #include "editor/compatibility.hpp"
 
-#include "frame/sdk.hpp"
-
 namespace fetchling::editor {
 namespace {
 
@@ -14,10 +12,6 @@ bool IsCompatibleHost(const fusion::HostEditor* hostEditor) {
   if (hostEditor == nullptr || hostEditor->getVersion == nullptr) return false;
   const std::uint32_t version = hostEditor->getVersion();
   return (version & 0xFFF) >= kMinimumBuild && (version >> 16) >= kMinimumVersion;
-}
-
-bool CanServe(const fusion::HostEditor* hostEditor) {
-  return frame::CurrentSdk() != nullptr && IsCompatibleHost(hostEditor);
 }
 
 }  // namespace fetchling::editor

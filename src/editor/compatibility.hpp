@@ -8,8 +8,4 @@ namespace fetchling::editor {
 // The host's version query exists and reports build 254 or later of version 2 or later.
 bool IsCompatibleHost(const fusion::HostEditor* hostEditor);
 
-// The host is compatible and the definition is loaded: what the editor's menu, text and object
-// entry points need before they answer.
-bool CanServe(const fusion::HostEditor* hostEditor);
-
 }  // namespace fetchling::editor

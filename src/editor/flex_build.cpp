@@ -3,7 +3,7 @@
 #include <optional>
 #include <vector>
 
-#include "frame/definition_source.hpp"
+#include "definition/definition_source.hpp"
 #include "platform/folders.hpp"
 
 namespace fetchling::editor {
@@ -31,8 +31,9 @@ void CopyContents(const std::string& folder, const std::string& destination, int
 }  // namespace
 
 std::string FindFlashFolder() {
-  const std::string found = frame::LocateSiblingFile(frame::ChooseLanguageCode() + ".Flash");
-  return found.empty() ? frame::LocateSiblingFile("Flash") : found;
+  const std::string found =
+      definition::LocateSiblingFile(definition::ChooseLanguageCode() + ".Flash");
+  return found.empty() ? definition::LocateSiblingFile("Flash") : found;
 }
 
 void CopyFolderContents(const std::string& folder, const std::string& destination) {

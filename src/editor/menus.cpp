@@ -13,7 +13,7 @@
 namespace fetchling::editor {
 namespace {
 
-using frame::JsonValue;
+using definition::JsonValue;
 using platform::MenuHandle;
 
 // A menu owned until it is handed on, so that memory running out half-way loses none.
@@ -34,10 +34,10 @@ constexpr int kMaxSubmenuDepth = 32;
 
 // Fills `menu`, at `depth` submenus below the top; `tooDeep` is set when a submenu was left out.
 void FillMenu(MenuHandle menu, const JsonValue& tree, std::int32_t base, int depth, bool& tooDeep) {
-  for (unsigned i = 0; i < frame::Length(tree); ++i) {
+  for (unsigned i = 0; i < definition::Length(tree); ++i) {
     const JsonValue& element = tree[static_cast<int>(i)];
     if (element.type == json_string) {
-      if (text::EqualsIgnoringAsciiCase(frame::TextOf(element), "Separator")) {
+      if (text::EqualsIgnoringAsciiCase(definition::TextOf(element), "Separator")) {
         platform::AppendMenuSeparator(menu);
       }
     } else if (IsSubmenu(element)) {
@@ -48,15 +48,16 @@ void FillMenu(MenuHandle menu, const JsonValue& tree, std::int32_t base, int dep
       OwnedMenu submenu(platform::CreatePopupMenu());
       FillMenu(submenu.get(), element, base, depth + 1, tooDeep);
       if (platform::AppendSubmenu(menu, submenu.get(),
-                                  text::Utf8ToUtf16(frame::TextOf(element[0])))) {
+                                  text::Utf8ToUtf16(definition::TextOf(element[0])))) {
         submenu.release();
       }
     } else if (element.type == json_array) {
       // Element 0 is read as a 32-bit integer; the sum wraps as the host's 32-bit one does.
       const std::uint32_t identifier = static_cast<std::uint32_t>(base) +
-                                       static_cast<std::uint32_t>(frame::NumberOf(element[0]));
-      const bool greyed = frame::Length(element) >= 3 && frame::IsTrue(element[2]);
-      platform::AppendMenuCommand(menu, identifier, text::Utf8ToUtf16(frame::TextOf(element[1])),
+                                       static_cast<std::uint32_t>(definition::NumberOf(element[0]));
+      const bool greyed = definition::Length(element) >= 3 && definition::IsTrue(element[2]);
+      platform::AppendMenuCommand(menu, identifier,
+                                  text::Utf8ToUtf16(definition::TextOf(element[1])),
                                   greyed ? platform::kMenuGrayed : platform::kMenuEnabled);
     }
   }
@@ -80,22 +81,22 @@ void CopyItems(MenuHandle source, MenuHandle copy) {
   }
 }
 
-constexpr int IndexOf(frame::AceKind kind) {
-  return kind == frame::AceKind::Action ? 0 : kind == frame::AceKind::Condition ? 1 : 2;
+constexpr int IndexOf(definition::AceKind kind) {
+  return kind == definition::AceKind::Action ? 0 : kind == definition::AceKind::Condition ? 1 : 2;
 }
 
 }  // namespace
 
-std::int32_t MenuBase(frame::AceKind kind) {
+std::int32_t MenuBase(definition::AceKind kind) {
   constexpr std::int32_t kBases[] = {25000, 26000, 27000};
   return kBases[IndexOf(kind)];
 }
 
 EditorMenus::EditorMenus(const JsonValue& language) {
   try {
-    menus_[0] = BuildMenu(language["ActionMenu"], MenuBase(frame::AceKind::Action));
-    menus_[1] = BuildMenu(language["ConditionMenu"], MenuBase(frame::AceKind::Condition));
-    menus_[2] = BuildMenu(language["ExpressionMenu"], MenuBase(frame::AceKind::Expression));
+    menus_[0] = BuildMenu(language["ActionMenu"], MenuBase(definition::AceKind::Action));
+    menus_[1] = BuildMenu(language["ConditionMenu"], MenuBase(definition::AceKind::Condition));
+    menus_[2] = BuildMenu(language["ExpressionMenu"], MenuBase(definition::AceKind::Expression));
   } catch (...) {
     Destroy();  // no destructor runs for an object whose constructor throws
     throw;
@@ -122,7 +123,7 @@ void EditorMenus::Destroy() {
   for (MenuHandle& menu : menus_) platform::DestroyMenu(std::exchange(menu, nullptr));
 }
 
-MenuHandle EditorMenus::Of(frame::AceKind kind) const {
+MenuHandle EditorMenus::Of(definition::AceKind kind) const {
   return menus_[IndexOf(kind)];
 }
 

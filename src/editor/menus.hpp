@@ -5,14 +5,14 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "frame/ace_kind.hpp"
-#include "frame/json_document.hpp"
+#include "definition/ace_kind.hpp"
+#include "definition/json_document.hpp"
 #include "platform/popup_menu.hpp"
 
 namespace fetchling::editor {
 
 // Command identifiers are the kind's base plus the entry number.
-std::int32_t MenuBase(frame::AceKind kind);
+std::int32_t MenuBase(definition::AceKind kind);
 
 // Captions copied for the host are read into a buffer of this many characters.
 constexpr std::size_t kMenuCaptionBuffer = 80;
@@ -22,14 +22,14 @@ class EditorMenus {
  public:
   EditorMenus() = default;
   // From "ActionMenu", "ConditionMenu" and "ExpressionMenu" of the language object.
-  explicit EditorMenus(const frame::JsonValue& language);
+  explicit EditorMenus(const definition::JsonValue& language);
   ~EditorMenus();
   EditorMenus(EditorMenus&& other) noexcept;
   EditorMenus& operator=(EditorMenus&& other) noexcept;
   EditorMenus(const EditorMenus&) = delete;
   EditorMenus& operator=(const EditorMenus&) = delete;
 
-  platform::MenuHandle Of(frame::AceKind kind) const;
+  platform::MenuHandle Of(definition::AceKind kind) const;
 
  private:
   void Destroy();
@@ -38,7 +38,7 @@ class EditorMenus {
 };
 
 // A menu built from a menu tree of the document.
-platform::MenuHandle BuildMenu(const frame::JsonValue& tree, std::int32_t base);
+platform::MenuHandle BuildMenu(const definition::JsonValue& tree, std::int32_t base);
 // A new popup menu holding a copy of `source`, item by item; the caller owns it.
 platform::MenuHandle CopyMenu(platform::MenuHandle source);
 

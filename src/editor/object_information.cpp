@@ -5,11 +5,9 @@
 #include <memory>
 #include <vector>
 
+#include "definition/definition_source.hpp"
+#include "definition/json_document.hpp"
 #include "editor/host_text.hpp"
-#include "frame/definition_source.hpp"
-#include "frame/json_document.hpp"
-#include "frame/language.hpp"
-#include "frame/sdk.hpp"
 #include "platform/message_box.hpp"
 #include "platform/module.hpp"
 #include "text/utf.hpp"
@@ -17,7 +15,7 @@
 namespace fetchling::editor {
 namespace {
 
-using frame::JsonValue;
+using definition::JsonValue;
 
 constexpr std::size_t kTextSize = fusion::kObjectInfoTextSize;
 
@@ -59,12 +57,11 @@ std::optional<std::u16string> FormatInteger(std::u16string_view format, std::siz
 }
 
 std::string_view AboutText(const JsonValue& language, const char* member) {
-  return frame::TextOf(language["About"][member]);
+  return definition::TextOf(language["About"][member]);
 }
 
 // The third member of the document's root: its first language object in the document's layout.
-const JsonValue& ThirdRootMember() {
-  const JsonValue& root = *frame::CurrentSdk()->definitionDocument;
+const JsonValue& ThirdRootMember(const JsonValue& root) {
   if (root.type != json_object || root.u.object.length < 3) return json_value_none;
   return *root.u.object.values[2].value;
 }
@@ -92,14 +89,15 @@ std::optional<std::u16string> FormatComment(std::u16string_view format, int numb
   return out;
 }
 
-void WriteObjectInfos(const fusion::HostEditor* hostEditor, char16_t* name, char16_t* author,
+void WriteObjectInfos(const JsonValue& document, const JsonValue& language,
+                      const fusion::HostEditor* hostEditor, char16_t* name, char16_t* author,
                       char16_t* copyright, char16_t* comment, char16_t* address) {
-  const JsonValue& language = frame::CurrentLanguage();
   WriteHostText(AboutText(language, "Author"), author, kTextSize);
   WriteHostText(AboutText(language, "Copyright"), copyright, kTextSize);
   WriteHostText(AboutText(language, "URL"), address, kTextSize);
   const bool fromLanguage = hostEditor != nullptr && hostEditor->infoWord != 0;
-  WriteHostText(AboutText(fromLanguage ? language : ThirdRootMember(), "Name"), name, kTextSize);
+  WriteHostText(AboutText(fromLanguage ? language : ThirdRootMember(document), "Name"), name,
+                kTextSize);
 
   const std::u16string format = text::Utf8ToUtf16(AboutText(language, "Comment"));
   std::optional<std::u16string> formatted = FormatComment(format, kBuildNumber);
@@ -110,25 +108,26 @@ void WriteObjectInfos(const fusion::HostEditor* hostEditor, char16_t* name, char
   WriteHostText(formatted ? *formatted : format, comment, kTextSize);
 }
 
-const char16_t* HelpFileName() {
+const char16_t* HelpFileName(const JsonValue& language) {
   static std::array<char16_t, kTextSize> buffer{};
-  WriteHostText(AboutText(frame::CurrentLanguage(), "Help"), buffer.data(), kTextSize);
+  WriteHostText(AboutText(language, "Help"), buffer.data(), kTextSize);
   return buffer.data();
 }
 
-const char16_t* const* Dependencies() {
+const char16_t* const* Dependencies(const JsonValue& document, bool fromFile) {
   struct List {
     std::vector<std::u16string> names;
     std::vector<const char16_t*> slots;
   };
-  static const std::unique_ptr<List> list = [] {
+  static const std::unique_ptr<List> list = [&] {
     auto made = std::make_unique<List>();
-    if (frame::DefinitionFromFile()) {
-      made->names.push_back(text::Utf8ToUtf16(frame::ModuleBaseName() + ".json"));
+    if (fromFile) {
+      made->names.push_back(text::Utf8ToUtf16(definition::ModuleBaseName() + ".json"));
     }
-    const JsonValue& dependencies = (*frame::CurrentSdk()->definitionDocument)["Dependencies"];
-    for (unsigned i = 0; i < frame::Length(dependencies); ++i) {
-      made->names.push_back(text::Utf8ToUtf16(frame::TextOf(dependencies[static_cast<int>(i)])));
+    const JsonValue& dependencies = document["Dependencies"];
+    for (unsigned i = 0; i < definition::Length(dependencies); ++i) {
+      made->names.push_back(
+          text::Utf8ToUtf16(definition::TextOf(dependencies[static_cast<int>(i)])));
     }
     for (const std::u16string& name : made->names) made->slots.push_back(name.c_str());
     made->slots.push_back(nullptr);

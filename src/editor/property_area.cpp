@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "definition/definition_source.hpp"
 #include "editor/prop_values.hpp"
 #include "editor/property_states.hpp"
-#include "frame/definition_source.hpp"
 #include "platform/message_box.hpp"
 #include "text/ascii_case.hpp"
 #include "text/utf.hpp"
@@ -15,7 +15,7 @@
 namespace fetchling::editor {
 namespace {
 
-using frame::JsonValue;
+using definition::JsonValue;
 namespace type = fusion::property_type;
 
 const std::uint8_t* BytesOf(const fusion::EditData* editData) {
@@ -43,9 +43,9 @@ std::string DefaultText(const JsonValue& entry) {
     platform::ShowMessageBox("Invalid or no default string value specified.",
                              "Tavrin - setup warning");
   }
-  std::string text(frame::TextOf(value));
+  std::string text(definition::TextOf(value));
   text.resize(std::strlen(text.c_str()));
-  const std::string_view letterCase = frame::TextOf(entry["Case"]);
+  const std::string_view letterCase = definition::TextOf(entry["Case"]);
   if (text::EqualsIgnoringAsciiCase(letterCase, "Upper")) return text::UpperAscii(text);
   if (text::EqualsIgnoringAsciiCase(letterCase, "Lower")) return text::LowerAscii(text);
   return text;
@@ -57,7 +57,7 @@ std::int32_t DefaultInteger(const JsonValue& entry) {
     platform::ShowMessageBox("Invalid or no default integer value specified.",
                              "Tavrin setup warning");
   }
-  return static_cast<std::int32_t>(frame::NumberOf(value));
+  return static_cast<std::int32_t>(definition::NumberOf(value));
 }
 
 std::int32_t DefaultComboIndex(const JsonValue& entry) {
@@ -67,9 +67,9 @@ std::int32_t DefaultComboIndex(const JsonValue& entry) {
     return 0;
   }
   const JsonValue& items = entry["Items"];
-  for (unsigned i = 0; i < frame::Length(items); ++i) {
-    if (text::EqualsIgnoringAsciiCase(frame::TextOf(items[static_cast<int>(i)]),
-                                      frame::TextOf(value))) {
+  for (unsigned i = 0; i < definition::Length(items); ++i) {
+    if (text::EqualsIgnoringAsciiCase(definition::TextOf(items[static_cast<int>(i)]),
+                                      definition::TextOf(value))) {
       return static_cast<std::int32_t>(i);
     }
   }
@@ -107,12 +107,12 @@ std::string DefaultArea(const PropertySheet& sheet) {
           platform::ShowMessageBox("Invalid or no default checkbox value specified.",
                                    "Tavrin setup warning");
         }
-        if (frame::IsTrue(json["DefaultState"])) setCheck(i);
+        if (definition::IsTrue(json["DefaultState"])) setCheck(i);
         continue;
       default:
         continue;
     }
-    if (frame::IsTrue(json["ChkDefault"])) setCheck(i);
+    if (definition::IsTrue(json["ChkDefault"])) setCheck(i);
   }
   return area + values;
 }
@@ -130,7 +130,7 @@ void ShowMissingValueBox() {
   platform::ShowMessageBox(
       "Property value not found in edPtr->Tavrin_Props; it was saved for "
       "another list of properties.",
-      frame::ModuleBaseName() + " - Tavrin error");
+      definition::ModuleBaseName() + " - Tavrin error");
 }
 
 void ShowNotUnderstoodBox() {
@@ -187,7 +187,7 @@ void ShowDamagedAreaBox() {
 void ShowPrematureCallBox() {
   platform::ShowMessageBox(
       "Premature function call!\n  GetProperty() called without edPtr->Tavrin_Props being valid.",
-      frame::ModuleBaseName() + " - Tavrin error");
+      definition::ModuleBaseName() + " - Tavrin error");
 }
 
 fusion::EditData* BuildPropertyArea(const PropertySheet& sheet, fusion::HostEditor* hostEditor,
@@ -290,7 +290,7 @@ fusion::Prop* MakePropertyValue(const PropertySheet& sheet, const fusion::EditDa
   switch (entry.type) {
     case type::kText:
     case type::kEditButton:
-      return new Prop_WStr(text::Utf8ToUtf16(frame::TextOf((*entry.json)["DefaultState"])));
+      return new Prop_WStr(text::Utf8ToUtf16(definition::TextOf((*entry.json)["DefaultState"])));
     case type::kCheckbox:
       return nullptr;
     case type::kEditboxString:

@@ -8,9 +8,9 @@
 namespace fetchling::editor {
 namespace {
 
-using frame::IsTrue;
-using frame::JsonValue;
-using frame::TextOf;
+using definition::IsTrue;
+using definition::JsonValue;
+using definition::TextOf;
 namespace type = fusion::property_type;
 namespace option = fusion::property_option;
 
@@ -77,7 +77,7 @@ std::uint32_t PropertyTypeCode(std::string_view name) {
 
 PropertySheet::PropertySheet(const JsonValue& properties)
     : hasProperties_(properties.type != json_null) {
-  const unsigned count = frame::Length(properties);
+  const unsigned count = definition::Length(properties);
   entries_.resize(count);
   for (unsigned i = 0; i < count; ++i) {
     const JsonValue& entry = properties[static_cast<int>(i)];
@@ -126,19 +126,19 @@ void PropertySheet::AddTypedRecord(unsigned index, std::uint32_t code) {
           entry["Text"].type == json_string ? entry["Text"].u.string.ptr : nullptr);
       break;
     case type::kEditboxString:
-      record.createParam = static_cast<fusion::HostWord>(frame::NumberOf(entry["MaxLength"]));
+      record.createParam = static_cast<fusion::HostWord>(definition::NumberOf(entry["MaxLength"]));
       break;
     case type::kEditboxNumber: {
       auto range = std::make_unique<std::int32_t[]>(2);
-      range[0] = static_cast<std::int32_t>(frame::NumberOf(entry["Minimum"]));
-      range[1] = static_cast<std::int32_t>(frame::NumberOf(entry["Maximum"]));
+      range[0] = static_cast<std::int32_t>(definition::NumberOf(entry["Minimum"]));
+      range[1] = static_cast<std::int32_t>(definition::NumberOf(entry["Maximum"]));
       record.createParam = reinterpret_cast<fusion::HostWord>(range.get());
       numberRanges_.push_back(std::move(range));
       break;
     }
     case type::kComboBox: {
       const JsonValue& items = entry["Items"];
-      const unsigned count = frame::Length(items);
+      const unsigned count = definition::Length(items);
       if (count == 0) {
         platform::ShowMessageBox("Warning: no items detected in combobox property.",
                                  "Tavrin error");

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "frame/json_document.hpp"
+#include "definition/json_document.hpp"
 #include "fusion/host_formats.hpp"
 
 namespace fetchling::editor {
@@ -26,8 +26,8 @@ enum class StoredValue {
 };
 
 struct PropertyEntry {
-  const frame::JsonValue* json = nullptr;  // the entry of "Properties"
-  std::uint32_t type = 0;                  // the record's type code; 0 for an entry with none
+  const definition::JsonValue* json = nullptr;  // the entry of "Properties"
+  std::uint32_t type = 0;                       // the record's type code; 0 for an entry with none
   StoredValue stored = StoredValue::None;
 };
 
@@ -36,7 +36,7 @@ class PropertySheet {
   PropertySheet() = default;
   // Builds the records, showing a box for each entry that gets none and for a combo box without
   // items. `properties` must outlive the sheet.
-  explicit PropertySheet(const frame::JsonValue& properties);
+  explicit PropertySheet(const definition::JsonValue& properties);
 
   // The records, ending with an all-zero record.
   const fusion::PropertyRecord* Records() const { return records_.data(); }

@@ -5,15 +5,12 @@
 #include <thread>
 
 #include "editor/property_states.hpp"
+#include "fetchling/object_numbers.hpp"
 
 namespace fetchling::object {
 namespace {
 
-enum PropertyIndex : unsigned {
-  kPermitDuplicatePostParams = 0,
-  kErrorsWhenNoMatchingQueries = 1,
-  kDeleteIncompleteDownloadsOnDestroy = 2,
-};
+using namespace object_numbers;  // the conditions it raises and the properties it reads
 
 constexpr std::chrono::milliseconds kDestroyWait{50};
 
@@ -21,7 +18,6 @@ constexpr std::chrono::milliseconds kDestroyWait{50};
 
 RunObject::RunObject(fusion::RunRecord* runRecord, const fusion::EditData* editData)
     : runRecord(runRecord), hostBridge(runRecord) {
-  WriteTargets();
   // Without an editor data block every property keeps its default, off.
   if (editData != nullptr) {
     permitDuplicatePostParams = editor::IsPropertyChecked(editData, kPermitDuplicatePostParams);
@@ -132,7 +128,7 @@ void RunObject::HandleCompletion(QueryRecord* query) {
   RemoveRunning(query);
 }
 
-bool RunObject::Raise(Condition condition) {
+bool RunObject::Raise(object_numbers::Condition condition) {
   const std::weak_ptr<char> stillAlive = alive;
   hostBridge.GenerateEvent(condition);
   return !stillAlive.expired();

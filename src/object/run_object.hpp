@@ -12,23 +12,16 @@
 #include <string_view>
 #include <vector>
 
-#include "frame/host_bridge.hpp"
+#include "fetchling/object_numbers.hpp"
 #include "fusion/host_formats.hpp"
+#include "object/host_bridge.hpp"
 #include "object/pending_event.hpp"
 #include "query/query_record.hpp"
 #include "text/wide_text_stream.hpp"
 
 namespace fetchling::object {
 
-using frame::HostText;
 using query::QueryRecord;
-
-// Conditions the object raises.
-enum Condition : int {
-  kOnErrorOccurred = 0,
-  kOnAnyQueryCompleted = 3,
-  kOnQueryWithPrefixCompleted = 4,
-};
 
 class RunObject {
  public:
@@ -91,13 +84,12 @@ class RunObject {
   void RegisterRunningQuery(QueryRecord* query);
 
  private:
-  void WriteTargets();
   // True, after reporting, when no query has completed yet.
   bool NoQueryCompleted(std::u16string_view action);
   void HandleCompletion(QueryRecord* query);
   // Raises a condition; false when the game's handler destroyed the object, which must then not
   // be touched again.
-  bool Raise(Condition condition);
+  bool Raise(object_numbers::Condition condition);
   void RemoveRunning(QueryRecord* query);
   bool RunningQueriesEmpty();
   void RehandleAfterQueueing();
@@ -110,7 +102,7 @@ class RunObject {
   void SettleDownload(QueryRecord& query);
 
   fusion::RunRecord* runRecord;
-  frame::HostBridge hostBridge;
+  HostBridge hostBridge;
   std::u16string errorText;
   std::u16string errorAction;
   std::deque<PendingEvent> eventQueue;

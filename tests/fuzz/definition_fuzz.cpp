@@ -5,13 +5,13 @@
 #include <cstdint>
 #include <string>
 
-#include "frame/sdk.hpp"
 #include "fusion_host/system.hpp"
+#include "plugin/sdk.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // The boxes of a bad document are expected; they are kept from the terminal.
   const fusion_host::MessageBoxCapture boxes;
-  fetchling::frame::LoadAndDiscardDefinition(
+  fetchling::plugin::LoadAndDiscardDefinition(
       std::string(reinterpret_cast<const char*>(data), size));
   return 0;
 }

@@ -6,9 +6,9 @@
 #include <map>
 #include <string>
 
-#include "ace_catalog.hpp"
 #include "fusion_host/plugin.hpp"
-#include "script.hpp"
+#include "play/script.hpp"
+#include "shared/ace_catalog.hpp"
 
 namespace {
 

@@ -5,13 +5,14 @@
 #include <thread>
 
 #include "fake_run_host.hpp"
+#include "fetchling/object_numbers.hpp"
 
 namespace {
 
 using fetchling::query::QueryRecord;
 using fetchling_test::FakeRunHost;
 
-constexpr unsigned kDeleteIncompleteDownloadsOnDestroy = 2;
+using fetchling::object_numbers::kDeleteIncompleteDownloadsOnDestroy;
 
 TEST(Destruction, WithNothingRunningStillWaitsOnce) {
   FakeRunHost host;

@@ -6,13 +6,14 @@
 #include <thread>
 
 #include "fake_run_host.hpp"
-#include "frame/target.hpp"
+#include "fetchling/object_numbers.hpp"
+#include "plugin/target.hpp"
 
 namespace {
 
-using fetchling::object::kOnAnyQueryCompleted;
-using fetchling::object::kOnErrorOccurred;
-using fetchling::object::kOnQueryWithPrefixCompleted;
+using fetchling::object_numbers::kOnAnyQueryCompleted;
+using fetchling::object_numbers::kOnErrorOccurred;
+using fetchling::object_numbers::kOnQueryWithPrefixCompleted;
 using fetchling::query::QueryRecord;
 using fetchling_test::FakeRunHost;
 
@@ -138,7 +139,7 @@ TEST(EventQueue, FloatResultsReachTheHostAsTheirBits) {
   query->downloadTotal = 200;
   const fusion::HostWord params[] = {reinterpret_cast<fusion::HostWord>(u"")};
   const fusion::HostWord word =
-      fetchling::frame::Bind<&fetchling::object::RunObject::RunningPercentDownloaded>().call(
+      fetchling::plugin::Bind<&fetchling::object::RunObject::RunningPercentDownloaded>().call(
           object, params);
   float percent;
   const auto bits = static_cast<std::uint32_t>(word);

@@ -96,7 +96,7 @@ bool FakeRunHost::DrainUntil(const std::function<bool()>& done, std::chrono::mil
   return true;
 }
 
-std::u16string FakeRunHost::Text(fetchling::frame::HostText text) {
+std::u16string FakeRunHost::Text(fetchling::object::HostText text) {
   return text.text != nullptr ? std::u16string(text.text) : std::u16string();
 }
 

@@ -42,7 +42,7 @@ class FakeRunHost {
   bool DrainUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout);
 
   // Reads a host text returned by an expression.
-  static std::u16string Text(fetchling::frame::HostText text);
+  static std::u16string Text(fetchling::object::HostText text);
 
  private:
   static fusion::HostWord Rehandle(fusion::RunRecord*, fusion::HostWord, fusion::HostWord);

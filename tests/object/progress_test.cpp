@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "fake_run_host.hpp"
+#include "fetchling/object_numbers.hpp"
 
 namespace {
 
@@ -13,7 +14,7 @@ using fetchling::query::QueryRecord;
 using fetchling_test::FakeRunHost;
 
 constexpr std::chrono::seconds kGenerous{20};
-constexpr unsigned kErrorsWhenNoMatchingQueries = 1;
+using fetchling::object_numbers::kErrorsWhenNoMatchingQueries;
 
 struct Counters {
   const char16_t* name;

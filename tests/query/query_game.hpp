@@ -12,6 +12,7 @@
 
 #include "fusion_host/instance.hpp"
 #include "support/game.hpp"
+#include "support/own_plugin.hpp"
 
 namespace fetchling_test {
 
@@ -22,13 +23,6 @@ std::string Narrow(std::u16string_view utf16);
 inline constexpr std::chrono::seconds kGenerous{30};
 // The action description of every failure while a query runs.
 inline constexpr char16_t kRunning[] = u"Running a query";
-
-// The property check boxes.
-enum Property : unsigned {
-  kPermitDuplicatePostParams = 0,
-  kErrorsWhenNoMatchingQueries = 1,
-  kDeleteIncompleteDownloadsOnDestroy = 2,
-};
 
 class QueryGame {
  public:

@@ -1,7 +1,10 @@
 // The loopback server's behaviours over plain HTTP, seen through cpprestsdk's client.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <future>
+#include <memory>
 #include <stdexcept>
 #include <thread>
 
@@ -112,14 +115,17 @@ TEST(HttpBehaviour, ChunkedAndCloseDelimitedBodiesArriveWhole) {
 TEST(HttpBehaviour, KeepsConnectionsAliveAndServesThemConcurrently) {
   LoopbackServer server;
   auto client = MakeClient(server.Url());
-  for (int i = 0; i < 3; ++i) {
+  // cpprestsdk puts a connection back in its pool some time after the body is complete (under
+  // ThreadSanitizer, now and then more than 100 ms after), and a request made before that opens
+  // another: requests go on until one comes over a connection that an earlier one opened.
+  constexpr std::size_t kMostRequests = 50;
+  std::size_t sent = 0;
+  while (sent < kMostRequests && server.AcceptedConnections() == sent) {
     EXPECT_EQ(ParseEcho(BodyOf(client.request(methods::GET, "/echo").get())).method, "GET");
-    // cpprestsdk puts a connection back in its pool some time after the body is complete
-    // (under ThreadSanitizer, now and then more than 100 ms after).
-    std::this_thread::sleep_for(100ms);
+    ++sent;
   }
   const std::size_t kept = server.AcceptedConnections();
-  EXPECT_LT(kept, 3u);                        // cpprestsdk reused the server's open connection
+  EXPECT_LT(kept, sent);                      // cpprestsdk reused the server's open connection
   EXPECT_EQ(server.OpenConnections(), kept);  // and the server closed none
 
   // A held request does not keep others waiting.
@@ -128,13 +134,13 @@ TEST(HttpBehaviour, KeepsConnectionsAliveAndServesThemConcurrently) {
   server.Route("/held", Always(holding));
   auto heldClient = MakeClient(server.Url());
   auto held = heldClient.request(methods::GET, "/held");
-  ASSERT_TRUE(server.WaitForRequests(4, 5s));
+  ASSERT_TRUE(server.WaitForRequests(sent + 1, 5s));
   EXPECT_EQ(BodyOf(MakeClient(server.Url()).request(methods::GET, "/bytes?n=10").get()),
             DeterministicBytes(0, 0, 10));
   EXPECT_FALSE(held.is_done());
   const auto received = server.Received();
-  ASSERT_EQ(received.size(), 5u);
-  EXPECT_NE(received[3].connection, received[4].connection);
+  ASSERT_EQ(received.size(), sent + 2);
+  EXPECT_NE(received[sent].connection, received[sent + 1].connection);
   server.Stop();  // the held client sees the connection end
   EXPECT_THROW(held.get(), web::http::http_exception);
 }
@@ -177,13 +183,18 @@ TEST(HttpBehaviour, StalledReplyEndsPromptlyWhenTheServerGoes) {
   auto response = client.request(methods::GET, "/stall").get();  // the head has come
   EXPECT_EQ(HeaderOf(response, "Content-Length"), "1000");
   auto body = response.extract_vector();
-  std::this_thread::sleep_for(100ms);
-  EXPECT_FALSE(body.is_done());
+  auto bodyEnded = std::make_shared<std::promise<void>>();
+  auto ended = bodyEnded->get_future();
+  auto observed = body.then(
+      [bodyEnded](const pplx::task<std::vector<unsigned char>>&) { bodyEnded->set_value(); });
+  // The stalled body does not end while the server stays.
+  EXPECT_EQ(ended.wait_for(100ms), std::future_status::timeout);
 
   const auto started = Clock::now();
   server.reset();
   EXPECT_LT(Clock::now() - started, 1s);
   EXPECT_THROW(body.get(), web::http::http_exception);
+  observed.wait();
 }
 
 TEST(HttpBehaviour, HeldRequestSeesTheClientGo) {
@@ -224,11 +235,15 @@ TEST(HttpBehaviour, ListensOnAGivenPortAndWaitsUntilStopped) {
   EXPECT_EQ(server.Port(), port);
   EXPECT_EQ(server.Url("/echo"), "http://127.0.0.1:" + std::to_string(port) + "/echo");
   EXPECT_EQ(MakeClient(server.Url()).request(methods::GET, "/echo").get().status_code(), 200);
+  std::atomic<bool> stopping{false};
   std::thread stopper([&] {
-    std::this_thread::sleep_for(50ms);
+    // The server still serves while the test's thread waits on it.
+    EXPECT_EQ(MakeClient(server.Url()).request(methods::GET, "/echo").get().status_code(), 200);
+    stopping = true;
     server.Stop();
   });
-  server.Wait();  // returns once the other thread has stopped it
+  server.Wait();
+  EXPECT_TRUE(stopping);  // Wait returned only once the other thread stopped the server
   stopper.join();
   EXPECT_EQ(server.OpenConnections(), 0u);
 }

@@ -1,0 +1,215 @@
+// `fetchling run [METHOD] URL [options]`: one query, made as a game makes it. Each option is one
+// of the object's actions, the query runs over frames at the game's pace, and what is printed is
+// what the object hands over.
+#include <chrono>
+#include <cstdio>
+#include <iostream>
+#include <optional>
+
+#include "fetchling/object_numbers.hpp"
+#include "fusion_host/instance.hpp"
+#include "shared/command_line.hpp"
+#include "shared/commands.hpp"
+#include "shared/editor_properties.hpp"
+#include "shared/game_clock.hpp"
+#include "shared/game_value.hpp"
+#include "shared/loaded_plugin.hpp"
+#include "shared/progress_bar.hpp"
+#include "text/utf.hpp"
+
+namespace fetchling::tools {
+namespace {
+
+using namespace object_numbers;  // the actions and expressions a query takes
+using text::Utf8ToUtf16;
+
+struct PreparingAction {
+  int number;
+  std::vector<fusion_host::Param> params;
+};
+
+struct RunSettings {
+  std::string method = "GET";
+  std::string url;
+  std::string name;
+  std::vector<PreparingAction> preparation;  // in the order given
+  std::vector<std::size_t> bodies;           // the preparing actions that set a body
+  std::optional<std::string> contentType;
+  std::optional<std::chrono::milliseconds> cancelAfter;
+  std::vector<std::string> properties;
+  bool quiet = false;
+  int framesPerSecond = kGameFramesPerSecond;
+  std::string plugin = DefaultPluginPath();
+};
+
+struct ErrorReport {
+  std::string text;
+  std::string action;
+};
+
+RunSettings ReadSettings(const std::vector<std::string>& args) {
+  RunSettings settings;
+  const auto item = [&settings](int action, const std::string& option) {
+    return [&settings, action, option](const std::string& value) {
+      const auto [key, text] = SplitAssignment(value, option);
+      settings.preparation.push_back({action, {Utf8ToUtf16(key), Utf8ToUtf16(text)}});
+    };
+  };
+  // The content type is the body action's second parameter, filled in once all is read.
+  const auto body = [&settings](int action) {
+    return [&settings, action](const std::string& value) {
+      settings.bodies.push_back(settings.preparation.size());
+      settings.preparation.push_back({action, {Utf8ToUtf16(value), std::u16string()}});
+    };
+  };
+  std::vector<std::string> positional;
+  ParseArguments(
+      args,
+      {{"--name", true, [&](const std::string& value) { settings.name = value; }},
+       {"--param", true, item(kAddItem, "--param")},
+       {"--param-encode", true, item(kAddEncodedItem, "--param-encode")},
+       {"--body", true, body(kSetBodyText)},
+       {"--body-file", true, body(kSetBodyFile)},
+       {"--content-type", true, [&](const std::string& value) { settings.contentType = value; }},
+       {"--download", true,
+        [&](const std::string& value) {
+          settings.preparation.push_back({kDownloadTo, {Utf8ToUtf16(value)}});
+        }},
+       {"--cancel-after", true,
+        [&](const std::string& value) {
+          settings.cancelAfter =
+              std::chrono::milliseconds(ParseInteger(value, "--cancel-after", 0, 86400000));
+        }},
+       {"--property", true,
+        [&](const std::string& value) { settings.properties.push_back(value); }},
+       {"--quiet", false, [&](const std::string&) { settings.quiet = true; }},
+       FpsOption(settings.framesPerSecond),
+       PluginOption(settings.plugin)},
+      [&](const std::string& arg) { positional.push_back(arg); });
+
+  if (positional.empty() || positional.size() > 2)
+    throw UsageError("give an address, and maybe a method before it");
+  // A method is a plain word; with ':' or '/' in it the first argument is the address, and the
+  // one after it has no place.
+  if (positional.size() == 2 && positional[0].find_first_of(":/") != std::string::npos)
+    throw UsageError("unexpected argument '" + positional[1] + "' after the address");
+  settings.url = positional.back();
+  if (positional.size() == 2) settings.method = positional.front();
+  if (settings.contentType) {
+    if (settings.bodies.empty()) throw UsageError("--content-type goes with --body or --body-file");
+    for (const std::size_t body : settings.bodies) {
+      settings.preparation[body].params[1] = Utf8ToUtf16(*settings.contentType);
+    }
+  }
+  return settings;
+}
+
+std::vector<unsigned> CheckedProperties(fusion_host::Plugin& plugin,
+                                        const std::vector<std::string>& names) {
+  if (names.empty()) return {};
+  const std::vector<PropertyView> sheet = ReadProperties(plugin);
+  std::vector<unsigned> checked;
+  for (const std::string& name : names) {
+    const std::optional<unsigned> index = FindProperty(sheet, name);
+    if (!index) throw UsageError("the object has no property '" + name + "'");
+    checked.push_back(*index);
+  }
+  return checked;
+}
+
+// Error texts made from the system's messages end with a line break of their own.
+std::string WithoutLineEnd(std::string text) {
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  return text;
+}
+
+// What the object handed over for the last query, on stdout. Returns whether the output ends
+// a line, so that what stderr says next starts on a line of its own.
+bool PrintResponse(fusion_host::Instance& object) {
+  std::string text;
+  if (object.Condition(kLastQueryHadFileDownload)) {
+    text = "saved " + std::to_string(object.Expression(kResponseSizeInBytes).integer) +
+           " bytes to " + TextOf(object.Expression(kResponseDownloadToPath)) + "\n";
+  } else {
+    text = TextOf(object.Expression(kResponseContent));
+  }
+  std::cout << text;
+  std::cout.flush();
+  return text.empty() || text.back() == '\n';
+}
+
+void PrintErrors(const std::vector<ErrorReport>& errors) {
+  for (const ErrorReport& error : errors) {
+    std::cerr << "error: " << WithoutLineEnd(error.text) << "\n  while: " << error.action << "\n";
+  }
+}
+
+// Frames until the object has handed over every event it holds: errors reported by actions
+// reach the game on a frame, as events.
+void HandOverEvents(fusion_host::Instance& object, GameClock& clock) {
+  do {
+    clock.NextFrame();
+    object.Frame();
+  } while (!object.Paused());
+}
+
+}  // namespace
+
+int RunCommand(const std::vector<std::string>& args) {
+  const RunSettings settings = ReadSettings(args);
+  const std::unique_ptr<fusion_host::Plugin> plugin = LoadPlugin(settings.plugin);
+  fusion_host::Instance object(
+      *plugin, fusion_host::MakeEditData(plugin->Infos().editDataSize,
+                                         CheckedProperties(*plugin, settings.properties)));
+
+  std::vector<ErrorReport> errors;
+  bool completed = false;
+  object.OnEvent(kOnErrorOccurred, {}, [&errors](fusion_host::Instance& self) {
+    errors.push_back({TextOf(self.Expression(kErrorText)), TextOf(self.Expression(kErrorAction))});
+  });
+  object.OnEvent(kOnAnyQueryCompleted, {},
+                 [&completed](fusion_host::Instance&) { completed = true; });
+
+  GameClock clock(settings.framesPerSecond);
+  for (const PreparingAction& action : settings.preparation)
+    object.Action(action.number, action.params);
+  // A query whose preparation failed would go out other than asked (a body left empty).
+  HandOverEvents(object, clock);
+  if (!errors.empty()) {
+    PrintErrors(errors);
+    std::cerr << "the query was not run\n";
+    return 1;
+  }
+  const std::u16string name = Utf8ToUtf16(settings.name);
+  object.Action(kRunQuery, {Utf8ToUtf16(settings.method), Utf8ToUtf16(settings.url), name});
+
+  ProgressBar bar(!settings.quiet);
+  const auto started = std::chrono::steady_clock::now();
+  bool cancelled = false;
+  // Until the object has handed over the query and has nothing more to hand over.
+  while (!object.Paused() ||
+         object.Expression(kRunningTotalQueries, {std::u16string()}).integer != 0) {
+    clock.NextFrame();
+    object.Frame();
+    if (settings.cancelAfter && !cancelled &&
+        std::chrono::steady_clock::now() - started >= *settings.cancelAfter) {
+      object.Action(kCancelQueries, {name, std::int32_t{1}});
+      cancelled = true;
+    }
+    if (bar.Live()) {
+      if (const std::optional<Progress> progress = ReadProgress(object, name)) bar.Show(*progress);
+    }
+  }
+  bar.Clear();
+
+  if (completed && !PrintResponse(object) && !errors.empty()) {
+    // stdout and stderr are often the same terminal.
+    std::cout << "\n";
+    std::cout.flush();
+  }
+  PrintErrors(errors);
+  if (!completed && errors.empty()) std::cerr << "the query was cancelled\n";
+  return completed && errors.empty() ? 0 : 1;
+}
+
+}  // namespace fetchling::tools

@@ -1,0 +1,56 @@
+#include "serve/demo_routes.hpp"
+
+#include <charconv>
+#include <optional>
+
+namespace fetchling::tools {
+namespace {
+
+using fetchling::testing::ReceivedRequest;
+using fetchling::testing::Reply;
+
+constexpr std::uint64_t kDefaultChunk = 65536;
+constexpr std::uint64_t kDefaultPause = 20;
+constexpr std::uint64_t kLongestPause = 60000;
+
+// The query value `name` as a number, `fallback` when absent; nothing when it is not a number.
+std::optional<std::uint64_t> NumberIn(const ReceivedRequest& request, const char* name,
+                                      std::uint64_t fallback) {
+  const std::optional<std::string> text = request.QueryValue(name);
+  if (!text) return fallback;
+  std::uint64_t value = 0;
+  const char* end = text->data() + text->size();
+  const auto result = std::from_chars(text->data(), end, value);
+  if (text->empty() || result.ec != std::errc() || result.ptr != end) return std::nullopt;
+  return value;
+}
+
+Reply Slow(const ReceivedRequest& request) {
+  const auto size = NumberIn(request, "n", 0);
+  const auto seed = NumberIn(request, "seed", 0);
+  const auto chunk = NumberIn(request, "chunk", kDefaultChunk);
+  const auto pause = NumberIn(request, "ms", kDefaultPause);
+  Reply reply;
+  if (!request.QueryValue("n") || !size || !seed || !chunk || *chunk == 0 || !pause ||
+      *pause > kLongestPause) {
+    reply.status = 400;
+    reply.body = "/slow wants n=<size>, and maybe seed=<number>, chunk=<bytes>, ms=<pause>\n";
+    return reply;
+  }
+  reply.contentType = "application/octet-stream";
+  reply.generated = Reply::Generated{*size, *seed};
+  reply.trickleChunk = static_cast<std::size_t>(*chunk);
+  reply.trickleDelay = std::chrono::milliseconds(*pause);
+  return reply;
+}
+
+}  // namespace
+
+void AddDemoRoutes(fetchling::testing::LoopbackServer& server) {
+  server.Route("/slow", Slow);
+  Reply hold;
+  hold.hold = true;
+  server.Route("/hold", fetchling::testing::Always(hold));
+}
+
+}  // namespace fetchling::tools
