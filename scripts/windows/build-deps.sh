@@ -1,0 +1,146 @@
+#!/usr/bin/env bash
+# Cross-builds the Windows dependencies from Debian's own source packages with the mingw-w64
+# toolchain, each into its own prefix in a cache outside the build tree. A prefix is keyed by the
+# source version and a hash of its patches and build recipe, so a second build skips it.
+#
+# Usage: scripts/windows/build-deps.sh OUTPUT.cmake
+#   writes OUTPUT.cmake, a cache script (cmake -C) naming the prefixes for the Windows configure.
+# Environment: FETCHLING_DEPS_CACHE (default: $XDG_CACHE_HOME/fetchling or ~/.cache/fetchling).
+set -euo pipefail
+
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+repo="$(cd "$here/../.." && pwd)"
+output="${1:-}"
+cache="${FETCHLING_DEPS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/fetchling}"
+toolchain="$repo/cmake/mingw-w64-i686.cmake"
+jobs="$(nproc)"
+mkdir -p "$cache"
+
+# recipe_hash NAME: the patches and this script's recipe for NAME, as one short hash.
+recipe_hash() {
+  local name="$1"
+  {
+    declare -f "build_$name"
+    if [[ -d "$here/patches/$name" ]]; then
+      for patch in "$here/patches/$name"/*.patch; do cat "$patch"; done
+    fi
+    cat "$toolchain"
+  } | sha256sum | cut -c1-16
+}
+
+# Unpacks the Debian source of PACKAGE (at VERSION) into a fresh folder and echoes its path.
+unpack_source() {
+  local package="$1" version="$2" work="$3"
+  rm -rf "$work"
+  mkdir -p "$work"
+  (cd "$work" && apt-get source -qq --only-source "$package=$version" >/dev/null 2>&1) || {
+    echo "build-deps: apt-get source $package=$version failed" >&2
+    return 1
+  }
+  find "$work" -mindepth 1 -maxdepth 1 -type d | head -n 1
+}
+
+apply_patches() {
+  local name="$1" tree="$2"
+  [[ -d "$here/patches/$name" ]] || return 0
+  for patch in "$here/patches/$name"/*.patch; do
+    patch -d "$tree" -p1 --quiet --forward <"$patch" || {
+      echo "build-deps: $patch does not apply" >&2
+      return 1
+    }
+  done
+}
+
+build_cpprest() {
+  local tree="$1" prefix="$2"
+  # Its own task library (not the MSVC concurrency runtime), WinHTTP as the client, no listener,
+  # websockets or compression: the plug-in uses none of them.
+  cmake -S "$tree" -B "$tree/build-win32" -G "Unix Makefiles" \
+    -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_CXX_STANDARD=17 \
+    -DBUILD_SHARED_LIBS=OFF -DBUILD_TESTS=OFF -DBUILD_SAMPLES=OFF \
+    -DCPPREST_EXCLUDE_WEBSOCKETS=ON -DCPPREST_EXCLUDE_COMPRESSION=ON \
+    -DCPPREST_EXCLUDE_BROTLI=ON -DCPPREST_HTTP_LISTENER_IMPL=none \
+    -DCPPREST_HTTP_CLIENT_IMPL=winhttp -DCPPREST_FILEIO_IMPL=win32 -DCPPREST_PPLX_IMPL=win \
+    -DWERROR=OFF -DCMAKE_CXX_FLAGS="-DCPPREST_FORCE_PPLX=1 -D_WIN32_WINNT=0x0601 -Wno-narrowing" \
+    >"$tree/configure.log" 2>&1 || { tail -n 30 "$tree/configure.log" >&2; return 1; }
+  cmake --build "$tree/build-win32" -j "$jobs" >"$tree/build.log" 2>&1 ||
+    { grep -m 20 -B 2 -A 8 'error' "$tree/build.log" >&2; return 1; }
+  cmake --install "$tree/build-win32" >/dev/null
+}
+
+build_jsonparser() {
+  local tree="$1" prefix="$2"
+  # One C file and its header; its own build system is autoconf for the host.
+  mkdir -p "$prefix/include/json-parser" "$prefix/lib"
+  i686-w64-mingw32-gcc-posix -O2 -c "$tree/json.c" -o "$tree/json.o"
+  i686-w64-mingw32-ar rcs "$prefix/lib/libjsonparser.a" "$tree/json.o"
+  cp "$tree/json.h" "$prefix/include/json-parser/json.h"
+}
+
+build_libpng() {
+  local tree="$1" prefix="$2"
+  cmake -S "$tree" -B "$tree/build-win32" -G "Unix Makefiles" \
+    -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_INSTALL_PREFIX="$prefix" -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF \
+    -DPNG_EXECUTABLES=OFF >"$tree/configure.log" 2>&1 ||
+    { tail -n 30 "$tree/configure.log" >&2; return 1; }
+  cmake --build "$tree/build-win32" -j "$jobs" >"$tree/build.log" 2>&1 ||
+    { tail -n 30 "$tree/build.log" >&2; return 1; }
+  cmake --install "$tree/build-win32" >/dev/null
+}
+
+# The versions of PACKAGE's source on offer, newest first.
+source_versions() {
+  apt-cache showsrc "$1" | sed -n 's/^Version: //p' | sort -rV | uniq
+}
+
+# The cache folder of NAME built from VERSION.
+prefix_of() {
+  echo "$cache/$1-${2//[:~+]/_}-$(recipe_hash "$1")"
+}
+
+# dependency NAME SOURCE_PACKAGE: builds NAME unless its keyed prefix is in the cache; echoes it.
+# The newest source version is taken whose files the mirrors still serve (a security update's
+# sources can lag behind its binaries).
+dependency() {
+  local name="$1" package="$2" version prefix versions
+  mapfile -t versions < <(source_versions "$package")
+  ((${#versions[@]})) || { echo "build-deps: no source package $package" >&2; return 1; }
+  for version in "${versions[@]}"; do
+    prefix="$(prefix_of "$name" "$version")"
+    if [[ -f "$prefix/.complete" ]]; then
+      echo "build-deps: $name $version: cached ($prefix)" >&2
+      echo "$prefix"
+      return 0
+    fi
+  done
+  local started=$SECONDS tree=""
+  for version in "${versions[@]}"; do
+    tree="$(unpack_source "$package" "$version" "$cache/src/$name")" && break
+    tree=""
+  done
+  [[ -n "$tree" ]] || { echo "build-deps: no source of $package could be fetched" >&2; return 1; }
+  prefix="$(prefix_of "$name" "$version")"
+  echo "build-deps: $name $version: building into $prefix" >&2
+  rm -rf "$prefix"
+  apply_patches "$name" "$tree"
+  "build_$name" "$tree" "$prefix"
+  touch "$prefix/.complete"
+  rm -rf "$cache/src/$name"
+  echo "build-deps: $name built in $((SECONDS - started)) s" >&2
+  echo "$prefix"
+}
+
+# Sourced (by a person seeding the cache, say), the script only defines its functions.
+[[ "${BASH_SOURCE[0]}" == "$0" ]] || return 0
+
+[[ -n "$output" ]] || { echo "usage: build-deps.sh OUTPUT.cmake" >&2; exit 2; }
+bash "$here/deb-src.sh"
+prefixes=()
+prefixes+=("$(dependency jsonparser libjsonparser)")
+prefixes+=("$(dependency libpng libpng1.6)")
+prefixes+=("$(dependency cpprest cpprest)")
+mkdir -p "$(dirname "$output")"
+printf 'set(FETCHLING_WINDOWS_PREFIXES "%s" CACHE STRING "Windows dependency prefixes" FORCE)\n' \
+  "$(IFS=';'; echo "${prefixes[*]}")" >"$output"
