@@ -28,7 +28,9 @@ struct RunHeader;
 struct RunRecord {
   union {
     void* pointer;  // the host's own use (the stand-in keeps its instance here)
-    std::uint64_t raw;
+    // Bytes, not a 64-bit integer: 32-bit Windows aligns those to 8 bytes, which would move
+    // every field after them.
+    std::uint8_t raw[8];
   } hostData;
   RunHeader* runHeader;                            // byte 8
   std::uint8_t hostReserved1[52 - sizeof(void*)];  //
