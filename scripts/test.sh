@@ -62,7 +62,7 @@ install_deps() {
 
 check_formats_32bit() {
   begin "32-bit host formats"
-  g++ -m32 -std=c++17 -fsyntax-only -Wall -Wextra -Werror -I include \
+  g++ -m32 -malign-double -std=c++17 -fsyntax-only -Wall -Wextra -Werror -I include \
     tests/formats/host_formats_32bit_check.cpp
   passed+=("32-bit host formats")
 }
