@@ -13,34 +13,34 @@ constexpr char16_t kErrorPlaceholder[] = u"<error>";
 }  // namespace
 
 bool RunObject::NoQueryCompleted(std::u16string_view action) {
-  if (!lastQuery->url.empty()) return false;
+  if (!lastQuery->request.url.empty()) return false;
   ReportError(u"No request has completed yet.", action);
   return true;
 }
 
 bool RunObject::LastQueryHadFileUpload() {
-  return lastQuery->bodyKind == query::BodyKind::File;
+  return lastQuery->request.bodyKind == query::BodyKind::File;
 }
 
 bool RunObject::LastQueryHadFileDownload() {
-  return !lastQuery->downloadToPath.empty();
+  return !lastQuery->request.downloadToPath.empty();
 }
 
 bool RunObject::LastQueryNameHasPrefix(const char16_t* prefix) {
-  return text::StartsWithIgnoringAsciiCase(lastQuery->queryName, prefix);
+  return text::StartsWithIgnoringAsciiCase(lastQuery->request.name, prefix);
 }
 
 HostText RunObject::RequestParam(const char16_t* key) {
   constexpr char16_t kAction[] = u"Reading a POST parameter";
   if (NoQueryCompleted(kAction)) return hostBridge.ReturnString(kErrorPlaceholder);
   const std::u16string lowerKey = text::LowerAscii(key);
-  if (lastQuery->bodyKind != query::BodyKind::PostParameters) {
+  if (lastQuery->request.bodyKind != query::BodyKind::PostParameters) {
     ReportError(u"Parameter missing; no POST parameters.", kAction);
     return hostBridge.ReturnString(kErrorPlaceholder);
   }
   // The first pair of that key: the one added first.
-  const auto found = lastQuery->postParameters->lower_bound(lowerKey);
-  if (found == lastQuery->postParameters->end() || found->first != lowerKey) {
+  const auto found = lastQuery->request.postParameters->lower_bound(lowerKey);
+  if (found == lastQuery->request.postParameters->end() || found->first != lowerKey) {
     return hostBridge.ReturnString(u"<missing>");
   }
   return hostBridge.ReturnString(found->second);
@@ -48,35 +48,36 @@ HostText RunObject::RequestParam(const char16_t* key) {
 
 HostText RunObject::RequestQueryMethod() {
   if (NoQueryCompleted(u"Reading query method")) return hostBridge.ReturnString(kErrorPlaceholder);
-  return hostBridge.ReturnString(lastQuery->method);
+  return hostBridge.ReturnString(lastQuery->request.method);
 }
 
 HostText RunObject::RequestContentType() {
   if (NoQueryCompleted(u"Reading last request body content-type")) {
     return hostBridge.ReturnString(kErrorPlaceholder);
   }
-  return hostBridge.ReturnString(lastQuery->requestContentType);
+  return hostBridge.ReturnString(lastQuery->request.contentType);
 }
 
 HostText RunObject::ResponseContentType() {
   if (NoQueryCompleted(u"Reading last response body content-type")) {
     return hostBridge.ReturnString(kErrorPlaceholder);
   }
-  return hostBridge.ReturnString(lastQuery->responseContentType);
+  return hostBridge.ReturnString(lastQuery->response.contentType);
 }
 
 HostText RunObject::ResponseContent() {
   constexpr char16_t kAction[] = u"Reading last response body as text";
   if (NoQueryCompleted(kAction)) return hostBridge.ReturnString(kErrorPlaceholder);
-  if (!lastQuery->downloadToPath.empty()) {
+  if (!lastQuery->request.downloadToPath.empty()) {
     ReportError(u"The response was downloaded to a file, and so cannot be accessed as text.",
                 kAction);
     return hostBridge.ReturnString(kErrorPlaceholder);
   }
-  const HostText content = hostBridge.ReturnString(lastQuery->responseContent);
+  const HostText content = hostBridge.ReturnString(lastQuery->response.content);
   if (content.text != nullptr) return content;
-  ReportError(text::WideTextStream() << u"The response is " << lastQuery->downloadTotal.load()
-                                     << u" bytes and could not be outputted as string.",
+  ReportError(text::WideTextStream()
+                  << u"The response is " << lastQuery->progress.downloadTotal.load()
+                  << u" bytes and could not be outputted as string.",
               kAction);
   return hostBridge.ReturnString(kErrorPlaceholder);
 }
@@ -84,17 +85,17 @@ HostText RunObject::ResponseContent() {
 HostText RunObject::ResponseDownloadToPath() {
   constexpr char16_t kAction[] = u"Reading response download-to path";
   if (NoQueryCompleted(kAction)) return hostBridge.ReturnString(kErrorPlaceholder);
-  if (lastQuery->downloadToPath.empty()) {
+  if (lastQuery->request.downloadToPath.empty()) {
     ReportError(u"The response was downloaded as text, and so has no file path.", kAction);
     return hostBridge.ReturnString(kErrorPlaceholder);
   }
-  return hostBridge.ReturnString(lastQuery->downloadToPath);
+  return hostBridge.ReturnString(lastQuery->request.downloadToPath);
 }
 
 std::int32_t RunObject::ResponseSizeInBytes() {
   constexpr char16_t kAction[] = u"Reading response content size";
   if (NoQueryCompleted(kAction)) return -1;
-  const std::uint64_t size = lastQuery->downloadTotal;
+  const std::uint64_t size = lastQuery->progress.downloadTotal;
   if (size > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) {
     ReportError(
         u"Size greater than 2GB; can't return it to Fusion in a signed int (and Fusion doesn't "
@@ -106,8 +107,8 @@ std::int32_t RunObject::ResponseSizeInBytes() {
 }
 
 HostText RunObject::QueryName() {
-  if (lastQuery->url.empty()) return hostBridge.ReturnString(u"(none)");
-  return hostBridge.ReturnString(lastQuery->queryName);
+  if (lastQuery->request.url.empty()) return hostBridge.ReturnString(u"(none)");
+  return hostBridge.ReturnString(lastQuery->request.name);
 }
 
 }  // namespace fetchling::object

@@ -1,6 +1,5 @@
 #include "object/run_object.hpp"
 
-#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -14,20 +13,19 @@ using namespace object_numbers;  // the conditions it raises and the properties 
 
 constexpr std::chrono::milliseconds kDestroyWait{50};
 
+// Without an editor data block every property keeps its default, off.
+bool Checked(const fusion::EditData* editData, PropertyIndex property) {
+  return editData != nullptr && editor::IsPropertyChecked(editData, property);
+}
+
 }  // namespace
 
 RunObject::RunObject(fusion::RunRecord* runRecord, const fusion::EditData* editData)
-    : runRecord(runRecord), hostBridge(runRecord) {
-  // Without an editor data block every property keeps its default, off.
-  if (editData != nullptr) {
-    permitDuplicatePostParams = editor::IsPropertyChecked(editData, kPermitDuplicatePostParams);
-    errorsWhenNoMatchingQueries = editor::IsPropertyChecked(editData, kErrorsWhenNoMatchingQueries);
-    deleteIncompleteDownloadsOnDestroy =
-        editor::IsPropertyChecked(editData, kDeleteIncompleteDownloadsOnDestroy);
-  }
-  nextQuery = std::make_unique<QueryRecord>();
-  lastQuery = std::make_unique<QueryRecord>();
-}
+    : runRecord(runRecord),
+      hostBridge(runRecord),
+      deleteIncompleteDownloadsOnDestroy(Checked(editData, kDeleteIncompleteDownloadsOnDestroy)),
+      queries(*this, query::QuerySettings{Checked(editData, kPermitDuplicatePostParams),
+                                          Checked(editData, kErrorsWhenNoMatchingQueries)}) {}
 
 RunObject::~RunObject() {
   isDestroying = true;
@@ -35,20 +33,12 @@ RunObject::~RunObject() {
     std::lock_guard<std::recursive_mutex> guard(lock);
     // Queued completions are dropped; their queries leave the running list with them.
     for (const PendingEvent& event : eventQueue) {
-      // Nobody refers to such a query any more.
-      const std::unique_ptr<QueryRecord> dropped(event.completedQuery);
-      RemoveRunning(dropped.get());
+      if (event.completedQuery) queries.Running().Remove(event.completedQuery);
     }
     eventQueue.clear();
-    // The last query has finished already; it is deleted with the object, not waited for.
-    RemoveRunning(lastQuery.get());
-    // A copy: a cancel may end a query at once, and its FinishQuery changes the list.
-    const std::vector<QueryRecord*> running = runningQueries;
-    for (QueryRecord* query : running) {
-      if (query->finished) continue;
-      query->deleteIncompleteDownload = deleteIncompleteDownloadsOnDestroy;
-      query->cancelSource.cancel();
-    }
+    // The last query has finished already; it goes with the object, not waited for.
+    queries.Running().Remove(lastQuery);
+    queries.CancelAll(deleteIncompleteDownloadsOnDestroy);
   }
   // Each cancelled query leaves the list through FinishQuery on its worker thread. A thread that
   // queued an event just before destruction began may still be asking for Rehandle.
@@ -59,12 +49,12 @@ RunObject::~RunObject() {
 
 bool RunObject::RunningQueriesEmpty() {
   std::lock_guard<std::recursive_mutex> guard(lock);
-  return runningQueries.empty();
+  return queries.Running().Empty();
 }
 
-void RunObject::RemoveRunning(QueryRecord* query) {
-  const auto found = std::find(runningQueries.begin(), runningQueries.end(), query);
-  if (found != runningQueries.end()) runningQueries.erase(found);
+void RunObject::RegisterRunningQuery(std::shared_ptr<QueryRecord> query) {
+  std::lock_guard<std::recursive_mutex> guard(lock);
+  queries.Running().Add(std::move(query));
 }
 
 void RunObject::QueueEvent(PendingEvent event) {
@@ -82,18 +72,15 @@ void RunObject::RehandleAfterQueueing() {
   --rehandlesInFlight;
 }
 
-void RunObject::FinishQuery(QueryRecord* query) {
-  query->finished = true;
-  SettleDownload(*query);
+void RunObject::FinishQuery(std::shared_ptr<QueryRecord> query) {
   {
     std::lock_guard<std::recursive_mutex> guard(lock);
     if (isDestroying) {
-      // Nothing refers to the record once its chain has ended.
-      const std::unique_ptr<QueryRecord> ended(query);
-      RemoveRunning(query);
+      // The destructor waits for the list to empty.
+      queries.Running().Remove(query);
       return;
     }
-    eventQueue.push_back(PendingEvent{{}, {}, query});
+    eventQueue.push_back(PendingEvent{{}, {}, std::move(query)});
     ++rehandlesInFlight;
   }
   RehandleAfterQueueing();
@@ -108,8 +95,8 @@ int RunObject::Handle() {
   eventQueue.pop_front();
   guard.unlock();
 
-  if (event.completedQuery != nullptr) {
-    HandleCompletion(event.completedQuery);
+  if (event.completedQuery) {
+    HandleCompletion(std::move(event.completedQuery));
   } else {
     errorText = std::move(event.errorText);
     errorAction = std::move(event.errorAction);
@@ -118,14 +105,14 @@ int RunObject::Handle() {
   return 0;
 }
 
-void RunObject::HandleCompletion(QueryRecord* query) {
-  lastQuery.reset(query);
+void RunObject::HandleCompletion(std::shared_ptr<QueryRecord> query) {
+  lastQuery = query;
   if (!query->failed && !query->cancelToken.is_canceled()) {
     // The destructor has taken the query out of the running list with the object.
     if (!Raise(kOnAnyQueryCompleted) || !Raise(kOnQueryWithPrefixCompleted)) return;
   }
   // Still counted as running while the game's events ran.
-  RemoveRunning(query);
+  queries.Running().Remove(query);
 }
 
 bool RunObject::Raise(object_numbers::Condition condition) {

@@ -1,6 +1,7 @@
-// The per-instance object: the query being prepared, the running queries, the last completed
-// query and the last error. Worker threads hand their results to the host's thread through the
-// event queue; Handle, on the host's thread, passes one event per frame to the game.
+// The per-instance object: the game's side of its queries (the last completed query and the last
+// error) over the query layer, which prepares, runs and cancels them. Worker threads hand their
+// results to the host's thread through the event queue; Handle, on the host's thread, passes one
+// event per frame to the game.
 #pragma once
 
 #include <atomic>
@@ -10,12 +11,13 @@
 #include <mutex>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "fetchling/object_numbers.hpp"
 #include "fusion/host_formats.hpp"
 #include "object/host_bridge.hpp"
 #include "object/pending_event.hpp"
+#include "query/query_engine.hpp"
+#include "query/query_owner.hpp"
 #include "query/query_record.hpp"
 #include "text/wide_text_stream.hpp"
 
@@ -23,7 +25,7 @@ namespace fetchling::object {
 
 using query::QueryRecord;
 
-class RunObject {
+class RunObject final : public query::QueryOwner {
  public:
   RunObject(fusion::RunRecord* runRecord, const fusion::EditData* editData);
   ~RunObject();
@@ -35,10 +37,10 @@ class RunObject {
   // Appends an event; any thread.
   void QueueEvent(PendingEvent event);
   // Queues an error event for the game; any thread. Nothing is queued while destroying.
-  void ReportError(std::u16string_view text, std::u16string_view action);
+  void ReportError(std::u16string_view text, std::u16string_view action) override;
   void ReportError(const text::WideTextStream& message, std::u16string_view action);
-  // Run by the query engine when a query ends, on a worker thread.
-  void FinishQuery(QueryRecord* query);
+  // Run by the query layer when a query ends, on a worker thread.
+  void FinishQuery(std::shared_ptr<QueryRecord> query) override;
 
   // Conditions.
   bool AlwaysTrue();
@@ -81,40 +83,30 @@ class RunObject {
 
   // Puts a started query into the running list, under the lock: worker threads take queries out
   // of it while the object is being destroyed.
-  void RegisterRunningQuery(QueryRecord* query);
+  void RegisterRunningQuery(std::shared_ptr<QueryRecord> query);
 
  private:
   // True, after reporting, when no query has completed yet.
   bool NoQueryCompleted(std::u16string_view action);
-  void HandleCompletion(QueryRecord* query);
+  void HandleCompletion(std::shared_ptr<QueryRecord> query);
   // Raises a condition; false when the game's handler destroyed the object, which must then not
   // be touched again.
   bool Raise(object_numbers::Condition condition);
-  void RemoveRunning(QueryRecord* query);
   bool RunningQueriesEmpty();
   void RehandleAfterQueueing();
-  void AddPostParameter(std::u16string key, std::u16string value, bool encode,
-                        std::u16string_view action);
-  // Registers a checked query, sends its request and chains its response.
-  void StartQuery(std::unique_ptr<QueryRecord> query);
-  // Moves a download's file over its target when the body arrived whole, or when the game asked
-  // to keep an incomplete one; otherwise deletes it.
-  void SettleDownload(QueryRecord& query);
 
   fusion::RunRecord* runRecord;
   HostBridge hostBridge;
   std::u16string errorText;
   std::u16string errorAction;
   std::deque<PendingEvent> eventQueue;
-  // Guards eventQueue, and runningQueries against the worker threads.
+  // Guards eventQueue, and the running queries against the worker threads.
   std::recursive_mutex lock;
-  std::vector<QueryRecord*> runningQueries;
-  std::unique_ptr<QueryRecord> lastQuery;
-  std::unique_ptr<QueryRecord> nextQuery;
-  bool permitDuplicatePostParams = false;
-  bool errorsWhenNoMatchingQueries = false;
+  // A record that never ran until the first query completes.
+  std::shared_ptr<QueryRecord> lastQuery = std::make_shared<QueryRecord>();
   bool deleteIncompleteDownloadsOnDestroy = false;
   std::atomic<bool> isDestroying{false};
+  query::QueryEngine queries;
   // Threads between queueing an event and the end of their Rehandle call.
   std::atomic<int> rehandlesInFlight{0};
   // Expires with the object: tells Handle that a game's handler destroyed it.

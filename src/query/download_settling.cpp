@@ -1,35 +1,38 @@
-// Where a download's file goes when its query ends: over the target, or away.
-#include "object/run_object.hpp"
+#include "query/download_settling.hpp"
+
 #include "platform/files.hpp"
 #include "platform/system_error.hpp"
 #include "query/response_chain.hpp"
 #include "text/utf.hpp"
+#include "text/wide_text_stream.hpp"
 
-namespace fetchling::object {
+namespace fetchling::query {
 
-void RunObject::SettleDownload(QueryRecord& query) {
-  if (!query.isFileDownload || !query.downloadFile) return;
-  query::DownloadFileBuffer& file = *query.downloadFile;
+void SettleDownload(QueryOwner& owner, QueryRecord& query) {
+  if (!query.request.isFileDownload || !query.response.downloadFile) return;
+  DownloadFileBuffer& file = *query.response.downloadFile;
+  const std::u16string& target = query.request.downloadToPath;
+  // While the object is being destroyed its owner reports nothing.
   if (query.cancelToken.is_canceled()) {
     if (!query.deleteIncompleteDownload) {
       // The game asked to keep what arrived: it takes the target's place.
       const std::uint32_t error = file.MoveOverTarget();
       if (error != platform::kErrorSuccess) {
-        ReportError(query::DownloadFileErrorText(query.downloadToPath, error),
-                    u"Cancelling the query");
+        owner.ReportError(DownloadFileErrorText(target, error), u"Cancelling the query");
       }
       return;
     }
     // Only what this query wrote is deleted; the target keeps what it had.
     const std::string written = file.WrittenPath();
     const std::uint32_t error = file.Discard();
-    if (error == platform::kErrorSuccess || isDestroying) return;
+    if (error == platform::kErrorSuccess) return;
     const std::u16string systemText =
         platform::SystemErrorText(error).value_or(u"Couldn't write error message.");
-    ReportError(text::WideTextStream()
-                    << u"Couldn't delete the file \"" << text::Utf8ToUtf16(written)
-                    << u"\", got file error " << error << u": " << systemText,
-                u"Cancelling the query");
+    owner.ReportError(
+        (text::WideTextStream() << u"Couldn't delete the file \"" << text::Utf8ToUtf16(written)
+                                << u"\", got file error " << error << u": " << systemText)
+            .str(),
+        u"Cancelling the query");
     return;
   }
   if (query.failed) {
@@ -41,7 +44,7 @@ void RunObject::SettleDownload(QueryRecord& query) {
   const std::uint32_t error = file.MoveOverTarget();
   if (error == platform::kErrorSuccess) return;
   query.failed = true;
-  ReportError(query::DownloadFileErrorText(query.downloadToPath, error), query::kRunningAQuery);
+  owner.ReportError(DownloadFileErrorText(target, error), kRunningAQuery);
 }
 
-}  // namespace fetchling::object
+}  // namespace fetchling::query

@@ -2,10 +2,10 @@
 // lock: each is the last whole value a worker thread stored.
 #include <limits>
 
-#include "object/run_object.hpp"
-#include "text/ascii_case.hpp"
+#include "query/query_engine.hpp"
+#include "text/wide_text_stream.hpp"
 
-namespace fetchling::object {
+namespace fetchling::query {
 namespace {
 
 constexpr std::uint64_t kLargestResult = std::numeric_limits<std::int32_t>::max();
@@ -16,7 +16,7 @@ struct Totals {
   std::uint64_t total = 0;
 };
 
-using Counter = std::atomic<std::uint64_t> QueryRecord::*;
+using Counter = std::atomic<std::uint64_t> QueryProgress::*;
 
 struct Direction {
   Counter done;
@@ -26,53 +26,44 @@ struct Direction {
   const char16_t* bytesUnit;  // the two "greater than 2GB" messages differ in this word
 };
 
-const Direction kDownload{&QueryRecord::bytesDownloaded, &QueryRecord::downloadTotal,
+const Direction kDownload{&QueryProgress::bytesDownloaded, &QueryProgress::downloadTotal,
                           u"Getting query/queries progress in percentage downloaded",
                           u"Getting query/queries progress in bytes downloaded", u""};
-const Direction kUpload{&QueryRecord::bytesUploaded, &QueryRecord::uploadTotal,
+const Direction kUpload{&QueryProgress::bytesUploaded, &QueryProgress::uploadTotal,
                         u"Getting query/queries progress in percentage uploaded",
                         u"Getting query/queries progress in bytes uploaded", u" bytes"};
 
-template <typename Visit>
-void ForEachMatching(const std::vector<QueryRecord*>& queries, std::u16string_view prefix,
-                     Visit visit) {
-  for (QueryRecord* query : queries) {
-    if (text::StartsWithIgnoringAsciiCase(query->queryName, prefix)) visit(*query);
-  }
-}
-
-Totals Sum(const std::vector<QueryRecord*>& queries, std::u16string_view prefix,
-           const Direction& direction) {
+Totals Sum(const RunningQueries& queries, std::u16string_view prefix, const Direction& direction) {
   Totals totals;
-  ForEachMatching(queries, prefix, [&](const QueryRecord& query) {
+  queries.ForEachNamed(prefix, [&](const QueryRecord& query) {
     totals.matched = true;
-    totals.done += (query.*direction.done).load();
-    totals.total += (query.*direction.total).load();
+    totals.done += (query.progress.*direction.done).load();
+    totals.total += (query.progress.*direction.total).load();
   });
   return totals;
 }
 
-std::int32_t CountUnfinished(const std::vector<QueryRecord*>& queries, std::u16string_view prefix,
+std::int32_t CountUnfinished(const RunningQueries& queries, std::u16string_view prefix,
                              const Direction& direction) {
   std::int32_t count = 0;
-  ForEachMatching(queries, prefix, [&](const QueryRecord& query) {
-    if ((query.*direction.done).load() < (query.*direction.total).load()) ++count;
+  queries.ForEachNamed(prefix, [&](const QueryRecord& query) {
+    if ((query.progress.*direction.done).load() < (query.progress.*direction.total).load()) ++count;
   });
   return count;
 }
 
-void ReportNoMatch(RunObject& object, std::u16string_view prefix, const char16_t* action) {
-  object.ReportError(text::WideTextStream()
-                         << u"Couldn't find any queries with name starting with \"" << prefix
-                         << u"\".",
-                     action);
+void ReportNoMatch(QueryOwner& owner, std::u16string_view prefix, const char16_t* action) {
+  owner.ReportError((text::WideTextStream()
+                     << u"Couldn't find any queries with name starting with \"" << prefix << u"\".")
+                        .str(),
+                    action);
 }
 
-float Percent(RunObject& object, const std::vector<QueryRecord*>& queries,
-              std::u16string_view prefix, const Direction& direction, bool reportNoMatch) {
+float Percent(QueryOwner& owner, const RunningQueries& queries, std::u16string_view prefix,
+              const Direction& direction, bool reportNoMatch) {
   const Totals totals = Sum(queries, prefix, direction);
   if (!totals.matched) {
-    if (reportNoMatch) ReportNoMatch(object, prefix, direction.percentAction);
+    if (reportNoMatch) ReportNoMatch(owner, prefix, direction.percentAction);
     return 0.0f;
   }
   if (totals.total == 0) return 100.0f;
@@ -81,51 +72,52 @@ float Percent(RunObject& object, const std::vector<QueryRecord*>& queries,
                             100.0);
 }
 
-std::int32_t Bytes(RunObject& object, const std::vector<QueryRecord*>& queries,
-                   std::u16string_view prefix, const Direction& direction, bool reportNoMatch) {
+std::int32_t Bytes(QueryOwner& owner, const RunningQueries& queries, std::u16string_view prefix,
+                   const Direction& direction, bool reportNoMatch) {
   const Totals totals = Sum(queries, prefix, direction);
   if (!totals.matched) {
-    if (reportNoMatch) ReportNoMatch(object, prefix, direction.bytesAction);
+    if (reportNoMatch) ReportNoMatch(owner, prefix, direction.bytesAction);
     return 0;
   }
   if (totals.done <= kLargestResult) return static_cast<std::int32_t>(totals.done);
-  object.ReportError(text::WideTextStream()
-                         << u"The total result was " << totals.done << direction.bytesUnit
-                         << u", greater than 2GB, and could not be returned to Fusion.",
-                     direction.bytesAction);
+  owner.ReportError(
+      (text::WideTextStream() << u"The total result was " << totals.done << direction.bytesUnit
+                              << u", greater than 2GB, and could not be returned to Fusion.")
+          .str(),
+      direction.bytesAction);
   return static_cast<std::int32_t>(kLargestResult);
 }
 
 }  // namespace
 
-std::int32_t RunObject::RunningTotalQueries(const char16_t* prefix) {
+std::int32_t QueryEngine::TotalQueries(std::u16string_view prefix) const {
   std::int32_t count = 0;
-  ForEachMatching(runningQueries, prefix, [&](const QueryRecord&) { ++count; });
+  running.ForEachNamed(prefix, [&](const QueryRecord&) { ++count; });
   return count;
 }
 
-std::int32_t RunObject::RunningDownloadingQueries(const char16_t* prefix) {
-  return CountUnfinished(runningQueries, prefix, kDownload);
+std::int32_t QueryEngine::DownloadingQueries(std::u16string_view prefix) const {
+  return CountUnfinished(running, prefix, kDownload);
 }
 
-std::int32_t RunObject::RunningUploadingQueries(const char16_t* prefix) {
-  return CountUnfinished(runningQueries, prefix, kUpload);
+std::int32_t QueryEngine::UploadingQueries(std::u16string_view prefix) const {
+  return CountUnfinished(running, prefix, kUpload);
 }
 
-float RunObject::RunningPercentDownloaded(const char16_t* prefix) {
-  return Percent(*this, runningQueries, prefix, kDownload, errorsWhenNoMatchingQueries);
+float QueryEngine::PercentDownloaded(std::u16string_view prefix) {
+  return Percent(owner, running, prefix, kDownload, settings.errorsWhenNoMatchingQueries);
 }
 
-float RunObject::RunningPercentUploaded(const char16_t* prefix) {
-  return Percent(*this, runningQueries, prefix, kUpload, errorsWhenNoMatchingQueries);
+float QueryEngine::PercentUploaded(std::u16string_view prefix) {
+  return Percent(owner, running, prefix, kUpload, settings.errorsWhenNoMatchingQueries);
 }
 
-std::int32_t RunObject::RunningNumBytesDownloaded(const char16_t* prefix) {
-  return Bytes(*this, runningQueries, prefix, kDownload, errorsWhenNoMatchingQueries);
+std::int32_t QueryEngine::BytesDownloaded(std::u16string_view prefix) {
+  return Bytes(owner, running, prefix, kDownload, settings.errorsWhenNoMatchingQueries);
 }
 
-std::int32_t RunObject::RunningNumBytesUploaded(const char16_t* prefix) {
-  return Bytes(*this, runningQueries, prefix, kUpload, errorsWhenNoMatchingQueries);
+std::int32_t QueryEngine::BytesUploaded(std::u16string_view prefix) {
+  return Bytes(owner, running, prefix, kUpload, settings.errorsWhenNoMatchingQueries);
 }
 
-}  // namespace fetchling::object
+}  // namespace fetchling::query

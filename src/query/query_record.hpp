@@ -1,5 +1,7 @@
-// One HTTP query, from its preparation until the record is thrown away. A plain holder: the
-// preparation actions, the run, the response chain and the cancellation read and write its fields.
+// One HTTP query, from its preparation until the last of its holders lets go: the preparing
+// object, the running list, the response chain and the pending completion event share it. A plain
+// holder in three parts, the request the game prepared, the progress counted while it runs and
+// the response received, beside the state of how it ends.
 #pragma once
 
 #include <cpprest/containerstream.h>
@@ -23,6 +25,41 @@ enum class BodyKind : std::int32_t { None = 0, PostParameters = 1, Text = 2, Fil
 // POST parameters ordered by key; a key may occur several times, in the order added.
 using PostParameters = std::multimap<std::u16string, std::u16string>;
 
+// Written by the preparation actions on the host's thread, and fixed once the query runs.
+struct QueryRequest {
+  BodyKind bodyKind = BodyKind::None;
+  std::shared_ptr<PostParameters> postParameters = std::make_shared<PostParameters>();
+  std::u16string contentType;
+  std::u16string bodyText;
+  concurrency::streams::istream bodyStream;
+  std::u16string downloadToPath;
+  std::u16string name;
+  std::u16string url;  // empty exactly in a record that never ran
+  std::u16string method;
+  bool isFileDownload = false;
+  // The most bytes of the response kept as text.
+  std::uint64_t textLimit = 0;
+};
+
+// Written by worker threads while the host's thread reads them.
+struct QueryProgress {
+  std::atomic<std::uint64_t> bytesUploaded{0};
+  std::atomic<std::uint64_t> bytesDownloaded{0};
+  std::atomic<std::uint64_t> uploadTotal{0};
+  std::atomic<std::uint64_t> downloadTotal{0};
+};
+
+// Written by the response chain; read by the game once the query has completed.
+struct QueryResponse {
+  web::http::http_response message;
+  std::u16string contentType;
+  std::u16string content;
+  concurrency::streams::istream bodyStream;
+  // The download-to file, written while the body arrives, and the stream the library writes to.
+  std::shared_ptr<DownloadFileBuffer> downloadFile;
+  concurrency::streams::ostream downloadFileStream;
+};
+
 class QueryRecord {
  public:
   QueryRecord();
@@ -30,33 +67,15 @@ class QueryRecord {
   QueryRecord(const QueryRecord&) = delete;
   QueryRecord& operator=(const QueryRecord&) = delete;
 
-  BodyKind bodyKind = BodyKind::None;
-  bool isFileDownload = false;
-  // The download-to file, written while the body arrives, and the stream the library writes to.
-  std::shared_ptr<DownloadFileBuffer> downloadFile;
-  concurrency::streams::ostream downloadFileStream;
-  concurrency::streams::istream responseBodyStream;
-  concurrency::streams::istream uploadStream;
-  web::http::http_response response;
-  // Written by worker threads while the host's thread reads them.
-  std::atomic<std::uint64_t> bytesUploaded{0};
-  std::atomic<std::uint64_t> bytesDownloaded{0};
-  std::atomic<std::uint64_t> uploadTotal{0};
-  std::atomic<std::uint64_t> downloadTotal{0};
-  std::u16string responseContentType;
-  std::u16string extractedText;
+  QueryRequest request;
+  QueryProgress progress;
+  QueryResponse response;
+
+  // How the query ends.
   std::atomic<bool> failed{false};
   std::atomic<bool> finished{false};
   std::atomic<bool> deleteIncompleteDownload{false};
-  std::u16string queryName;
-  std::u16string url;  // empty exactly in a record that never ran
-  std::u16string method;
-  std::shared_ptr<PostParameters> postParameters = std::make_shared<PostParameters>();
-  std::u16string requestContentType;
-  concurrency::streams::istream requestBodyStream;
-  std::u16string requestBodyText;
-  std::u16string downloadToPath;
-  std::u16string responseContent;
+  std::atomic<bool> tooLarge{false};
   // Every record has its own source: cancelling one query never touches another.
   pplx::cancellation_token_source cancelSource;
   pplx::cancellation_token cancelToken;
@@ -64,9 +83,6 @@ class QueryRecord {
   // in memory; only the game's cancel counts as a cancelled query.
   pplx::cancellation_token_source transferSource =
       pplx::cancellation_token_source::create_linked_source(cancelToken);
-  // Fixed when the query is run: the most bytes of its response kept as text.
-  std::uint64_t textLimit = 0;
-  std::atomic<bool> tooLarge{false};
 };
 
 }  // namespace fetchling::query

@@ -1,9 +1,11 @@
 #include "query/response_chain.hpp"
 
 #include <new>
+#include <optional>
+#include <stdexcept>
 
-#include "object/run_object.hpp"
 #include "platform/system_error.hpp"
+#include "query/download_settling.hpp"
 #include "query/library_text.hpp"
 #include "query/response_limits.hpp"
 #include "text/utf.hpp"
@@ -14,110 +16,119 @@ namespace {
 
 using web::http::http_response;
 
-// A query cancelled by the game or by destruction ends quietly once its response was under way.
-bool Cancelled(const QueryRecord& query) {
-  return query.cancelToken.is_canceled();
-}
+// What the chain was waiting for: a failure means something different at each point.
+enum class Stage {
+  // The request or its headers: any failure is reported, even of a query the game cancelled.
+  Headers,
+  // The whole body: a failure of a query the game cancelled ends it quietly.
+  Body,
+  // The body decoded as text: a refused decoding leaves the text empty, without a report.
+  Text,
+};
 
-// The headers have arrived, or the request failed. Gives the task of the whole body.
-pplx::task<http_response> TakeHeaders(object::RunObject& owner, QueryRecord& query,
-                                      const pplx::task<http_response>& headers) {
-  query.failed = false;
-  try {
-    http_response response = headers.get();
-    query.response = response;
-    query.responseContentType = FromLibrary(response.headers().content_type());
-    query.downloadTotal = response.headers().content_length();
-    if (!query.isFileDownload && query.downloadTotal > query.textLimit) {
-      // Announced too large: refused before any of the body is taken in.
-      query.tooLarge = true;
-      query.transferSource.cancel();
-      query.failed = true;
-      owner.ReportError(TooLargeText(query.textLimit), kRunningAQuery);
-      return pplx::task_from_result(http_response());
-    }
-    if (query.isFileDownload) {
-      // Even an empty body leaves a file; a failure here is reported once the body is in.
-      query.downloadFile->Open();
-    } else {
-      query.responseBodyStream = response.body();
-    }
-    return response.content_ready();
-  } catch (const std::bad_alloc&) {
-    query.failed = true;
-    owner.ReportError(kOutOfMemory, kRunningAQuery);
-  } catch (const std::exception& error) {
-    query.failed = true;
-    owner.ReportError(ExceptionText(error), kRunningAQuery);
-  } catch (...) {
-    query.failed = true;
-    owner.ReportError(u"The response could not be obtained.", kRunningAQuery);
+// Thrown by a step that refuses a body the library received: the record says why.
+class RefusedBody : public std::runtime_error {
+ public:
+  RefusedBody() : std::runtime_error("refused body") {}
+};
+
+// The headers have arrived. Gives the task of the whole body.
+pplx::task<http_response> TakeHeaders(QueryRecord& query, Stage& stage,
+                                      const http_response& headers) {
+  query.response.message = headers;
+  query.response.contentType = FromLibrary(headers.headers().content_type());
+  query.progress.downloadTotal = headers.headers().content_length();
+  if (!query.request.isFileDownload && query.progress.downloadTotal > query.request.textLimit) {
+    // Announced too large: refused before any of the body is taken in.
+    query.tooLarge = true;
+    query.transferSource.cancel();
+    throw RefusedBody();
   }
-  return pplx::task_from_result(http_response());
+  if (query.request.isFileDownload) {
+    // Even an empty body leaves a file; a failure here is reported once the body is in.
+    query.response.downloadFile->Open();
+  } else {
+    query.response.bodyStream = headers.body();
+  }
+  stage = Stage::Body;
+  return headers.content_ready();
 }
 
-// The body has arrived whole, or its transfer broke off, or the download file failed. A body
-// that did not arrive whole fails the query, unless the query was cancelled.
-void CheckBody(object::RunObject& owner, QueryRecord& query,
-               const pplx::task<http_response>& body) {
-  if (query.failed) return;
+// The body has arrived whole. Gives its text, or nothing for a download.
+pplx::task<std::u16string> ReceiveBody(QueryRecord& query, Stage& stage,
+                                       const http_response& whole) {
+  // The limit may have been passed as the last block arrived; a file may have failed to write.
+  if (query.tooLarge) throw RefusedBody();
+  if (query.request.isFileDownload) {
+    if (query.response.downloadFile->Error() != 0) throw RefusedBody();
+    return pplx::task_from_result(std::u16string());
+  }
+  stage = Stage::Text;
+  // The library decodes by the response's content type.
+  return whole.extract_utf16string(false);
+}
+
+// The text has been decoded; a download has nothing more to do.
+void KeepText(QueryRecord& query, std::u16string text) {
+  if (query.request.isFileDownload) return;
+  // Its size in bytes as UTF-16.
+  query.progress.downloadTotal = 2 * static_cast<std::uint64_t>(text.size());
+  query.response.content = std::move(text);
+}
+
+// The report of the failure that ended the chain at `stage`; nothing when the query did not fail.
+std::optional<std::u16string> Problem(const QueryRecord& query, Stage stage,
+                                      const pplx::task<void>& outcome) {
   std::u16string problem;
   try {
-    body.get();
+    outcome.get();
+    return std::nullopt;
+  } catch (const std::bad_alloc&) {
+    // Memory ran out while the response was kept: an error, never an empty text that looks right.
+    return std::u16string(kOutOfMemory);
   } catch (const std::exception& error) {
     problem = ExceptionText(error);
   } catch (...) {
-    problem = u"The response body could not be received.";
+    problem = stage == Stage::Headers ? u"The response could not be obtained."
+                                      : u"The response body could not be received.";
   }
-  if (query.tooLarge) problem = TooLargeText(query.textLimit);
-  const bool fileFailed = query.isFileDownload && query.downloadFile->Error() != 0;
-  if (fileFailed)
-    problem = DownloadFileErrorText(query.downloadToPath, query.downloadFile->Error());
-  if (problem.empty() || Cancelled(query)) return;
-  query.failed = true;
-  owner.ReportError(problem, kRunningAQuery);
+  if (query.tooLarge) problem = TooLargeText(query.request.textLimit);
+  if (stage == Stage::Headers) return problem;
+  if (stage == Stage::Text) return std::nullopt;
+  const DownloadFileBuffer* file = query.response.downloadFile.get();
+  if (file != nullptr && file->Error() != 0) {
+    problem = DownloadFileErrorText(query.request.downloadToPath, file->Error());
+  }
+  if (problem.empty() || query.cancelToken.is_canceled()) return std::nullopt;
+  return problem;
 }
 
-// Memory ran out while the response was kept: an error, never an empty text that looks right.
-void OutOfMemory(object::RunObject& owner, QueryRecord& query) {
-  query.extractedText = std::u16string();
-  if (query.failed.exchange(true)) return;
-  owner.ReportError(kOutOfMemory, kRunningAQuery);
-}
-
-// The library decodes by the response's content type; its refusal leaves the text empty.
-pplx::task<std::u16string> ExtractText(object::RunObject& owner, QueryRecord& query,
-                                       const pplx::task<http_response>& body) {
-  if (query.failed) return pplx::task_from_result(std::u16string());
+// Task-based, so that it sees every outcome: reports a failure once and hands the query back.
+// Nothing may escape it, or the query would never be handed back.
+void Conclude(QueryOwner& owner, const std::shared_ptr<QueryRecord>& query, Stage stage,
+              const pplx::task<void>& outcome) {
   try {
-    return body.get().extract_utf16string(false);
+    const std::optional<std::u16string> problem = Problem(*query, stage, outcome);
+    if (problem) {
+      query->failed = true;
+      owner.ReportError(*problem, kRunningAQuery);
+    }
   } catch (const std::bad_alloc&) {
-    OutOfMemory(owner, query);
-  } catch (...) {  // NOLINT(bugprone-empty-catch): a body that cannot be read gives no text.
+    // Not even the report fits in memory; the query fails all the same.
+    query->failed = true;
   }
-  return pplx::task_from_result(std::u16string());
-}
-
-void StoreText(object::RunObject& owner, QueryRecord& query,
-               const pplx::task<std::u16string>& text) {
+  if (query->request.isFileDownload) {
+    query->progress.bytesDownloaded = query->response.downloadFile->BytesWritten();
+  } else if (stage != Stage::Text) {
+    // No text was decoded: the size read is that of the empty text.
+    query->progress.downloadTotal = 0;
+  }
+  query->finished = true;
   try {
-    query.extractedText = text.get();
-    // Its size in bytes as UTF-16.
-    query.downloadTotal = 2 * static_cast<std::uint64_t>(query.extractedText.size());
-  } catch (const std::bad_alloc&) {
-    OutOfMemory(owner, query);
-  } catch (...) {  // NOLINT(bugprone-empty-catch): a refused decoding keeps both fields.
+    SettleDownload(owner, *query);
+  } catch (const std::bad_alloc&) {  // NOLINT(bugprone-empty-catch): only its report was lost.
   }
-}
-
-void Finish(object::RunObject& owner, QueryRecord& query) {
-  if (query.isFileDownload) {
-    query.bytesDownloaded = query.downloadFile->BytesWritten();
-  } else if (!query.failed) {
-    // Moved, not copied: nothing reads the extracted text again, and it may be large.
-    query.responseContent = std::move(query.extractedText);
-  }
-  owner.FinishQuery(&query);
+  owner.FinishQuery(query);
 }
 
 }  // namespace
@@ -130,36 +141,22 @@ std::u16string DownloadFileErrorText(std::u16string_view target, std::uint32_t c
       .str();
 }
 
-void AttachResponseChain(object::RunObject& owner, QueryRecord& query,
+void AttachResponseChain(QueryOwner& owner, std::shared_ptr<QueryRecord> query,
                          pplx::task<http_response> response) {
-  object::RunObject* const ownerPointer = &owner;
-  QueryRecord* const queryPointer = &query;
-  pplx::task<http_response> body =
-      response.then([ownerPointer, queryPointer](pplx::task<http_response> headers) {
-        return TakeHeaders(*ownerPointer, *queryPointer, headers);
-      });
-  pplx::task<void> received;
-  if (query.isFileDownload) {
-    received = body.then([ownerPointer, queryPointer](pplx::task<http_response> done) {
-      CheckBody(*ownerPointer, *queryPointer, done);
-    });
-  } else {
-    received = body.then([ownerPointer, queryPointer](pplx::task<http_response> done) {
-                     CheckBody(*ownerPointer, *queryPointer, done);
-                     return ExtractText(*ownerPointer, *queryPointer, done);
-                   })
-                   .then([ownerPointer, queryPointer](pplx::task<std::u16string> text) {
-                     StoreText(*ownerPointer, *queryPointer, text);
-                   });
-  }
-  // Task-based, so that the query is handed back whatever happened before.
-  received.then([ownerPointer, queryPointer](pplx::task<void> done) {
-    try {
-      done.get();
-    } catch (...) {  // NOLINT(bugprone-empty-catch): each step above absorbs its own failures.
-    }
-    Finish(*ownerPointer, *queryPointer);
-  });
+  // Steps run one after another, so the stage needs no lock; it outlives them all.
+  const auto stage = std::make_shared<Stage>(Stage::Headers);
+  // The owner outlives the chain: it waits for its running queries before it goes.
+  QueryOwner* const to = &owner;
+  response
+      // The headers: the body's type and size, and where it goes.
+      .then([query, stage](http_response headers) { return TakeHeaders(*query, *stage, headers); })
+      // The whole body: checked, and decoded when it is kept as text.
+      .then([query, stage](http_response whole) { return ReceiveBody(*query, *stage, whole); })
+      // The text kept for the game, or the download done.
+      .then([query](std::u16string text) { KeepText(*query, std::move(text)); })
+      // Whatever happened above: one report at most, and the query handed back.
+      .then(
+          [to, query, stage](pplx::task<void> outcome) { Conclude(*to, query, *stage, outcome); });
 }
 
 }  // namespace fetchling::query

@@ -1,20 +1,18 @@
 // What happens to a query once its request is sent: on the HTTP library's worker threads the
 // response headers are taken in, the body is received (into memory as text, or straight into the
-// download file), and the query is handed back to its object, which then hands it to the game.
+// download file), and the query is handed back to its owner, which then hands it to the game.
 #pragma once
 
 #include <cpprest/http_msg.h>
 #include <pplx/pplxtasks.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "query/query_owner.hpp"
 #include "query/query_record.hpp"
-
-namespace fetchling::object {
-class RunObject;
-}
 
 namespace fetchling::query {
 
@@ -24,9 +22,10 @@ inline constexpr char16_t kRunningAQuery[] = u"Running a query";
 // The report of a download that could not be written to, or moved over, its target.
 std::u16string DownloadFileErrorText(std::u16string_view target, std::uint32_t code);
 
-// Chains the reception of `query`'s response to `response`. The object's FinishQuery is called
-// exactly once, whatever fails; the chain itself never throws.
-void AttachResponseChain(object::RunObject& owner, QueryRecord& query,
+// Chains the reception of `query`'s response to `response`. The owner's FinishQuery is called
+// exactly once, whatever fails, after at most one report of the failure; the chain never throws.
+// The owner must outlive the chain: it waits for its running queries before it goes.
+void AttachResponseChain(QueryOwner& owner, std::shared_ptr<QueryRecord> query,
                          pplx::task<web::http::http_response> response);
 
 }  // namespace fetchling::query

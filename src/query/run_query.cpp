@@ -5,19 +5,17 @@
 #include <optional>
 #include <string_view>
 
-#include "object/run_object.hpp"
 #include "query/library_text.hpp"
 #include "query/post_parameters.hpp"
+#include "query/query_engine.hpp"
 #include "query/response_chain.hpp"
 #include "query/response_limits.hpp"
 #include "text/ascii_case.hpp"
 #include "text/utf.hpp"
+#include "text/wide_text_stream.hpp"
 
-namespace fetchling::object {
+namespace fetchling::query {
 namespace {
-
-using query::BodyKind;
-using query::kRunningAQuery;
 
 constexpr std::array<std::string_view, 10> kAllowedMethods = {
     "GET", "POST", "PUT", "DELETE", "HEAD", "OPTIONS", "TRACE", "CONNECT", "MERGE", "PATCH"};
@@ -34,45 +32,51 @@ std::optional<std::string_view> CanonicalMethod(std::u16string_view method) {
 
 // The request for a checked query, with its body and progress counting. Throws when the library
 // refuses the address (a scheme other than http or https, no host) or the body.
-web::http::http_request BuildRequest(QueryRecord& query) {
-  const std::string_view method = CanonicalMethod(query.method).value();  // checked already
+web::http::http_request BuildRequest(const std::shared_ptr<QueryRecord>& query) {
+  QueryRequest& prepared = query->request;
+  const std::string_view method = CanonicalMethod(prepared.method).value();  // checked already
   web::http::http_request request(utility::conversions::to_string_t(std::string(method)));
-  QueryRecord* const counted = &query;
+  // The library may hold the request after the query has ended: the handler does not keep it.
+  const std::weak_ptr<QueryRecord> counted = query;
   request.set_progress_handler(
       [counted](web::http::message_direction::direction direction, utility::size64_t bytes) {
+        const std::shared_ptr<QueryRecord> query = counted.lock();
+        if (!query) return;
         if (direction == web::http::message_direction::upload) {
-          counted->bytesUploaded = bytes;
+          query->progress.bytesUploaded = bytes;
           return;
         }
-        counted->bytesDownloaded = bytes;
+        query->progress.bytesDownloaded = bytes;
         // A body kept in memory stops at the limit, before it can exhaust the host's memory.
-        if (!counted->isFileDownload && bytes > counted->textLimit &&
-            !counted->tooLarge.exchange(true)) {
-          counted->transferSource.cancel();
+        if (!query->request.isFileDownload && bytes > query->request.textLimit &&
+            !query->tooLarge.exchange(true)) {
+          query->transferSource.cancel();
         }
       });
-  switch (query.bodyKind) {
+  switch (prepared.bodyKind) {
     case BodyKind::PostParameters:
     case BodyKind::Text:
       // Sent as UTF-8 with "; charset=utf-8" added; a type naming a charset already is refused.
-      request.set_body(query.requestBodyText, query.requestContentType);
-      query.uploadTotal = query.requestBodyText.size();
+      request.set_body(prepared.bodyText, prepared.contentType);
+      query->progress.uploadTotal = prepared.bodyText.size();
       break;
     case BodyKind::File:
     case BodyKind::Memory: {
-      const utility::size64_t size = query.requestBodyStream.streambuf().size();
-      request.set_body(query.requestBodyStream, size, query::ToLibrary(query.requestContentType));
-      query.uploadTotal = size;
+      const utility::size64_t size = prepared.bodyStream.streambuf().size();
+      request.set_body(prepared.bodyStream, size, ToLibrary(prepared.contentType));
+      query->progress.uploadTotal = size;
       break;
     }
     case BodyKind::None:
       break;
   }
-  if (query.isFileDownload) {
-    query.downloadFile =
-        std::make_shared<query::DownloadFileBuffer>(text::Utf16ToUtf8(query.downloadToPath));
-    query.downloadFileStream = concurrency::streams::streambuf<std::uint8_t>(query.downloadFile);
-    request.set_response_stream(query.downloadFileStream);
+  if (prepared.isFileDownload) {
+    QueryResponse& received = query->response;
+    received.downloadFile =
+        std::make_shared<DownloadFileBuffer>(text::Utf16ToUtf8(prepared.downloadToPath));
+    received.downloadFileStream =
+        concurrency::streams::streambuf<std::uint8_t>(received.downloadFile);
+    request.set_response_stream(received.downloadFileStream);
   }
   return request;
 }
@@ -81,75 +85,77 @@ web::http::http_request BuildRequest(QueryRecord& query) {
 // block costs a hand-over between the library's threads, and with 64 KiB blocks a fast download
 // spends more time handing over than writing. Progress is still reported after every block. The
 // timeout is the library's own, named, since it alone ends headers that never end.
-web::http::client::http_client_config ClientConfig(const QueryRecord& query) {
+web::http::client::http_client_config ClientConfig(const QueryRequest& request) {
   constexpr std::size_t kDownloadBlock = 256 * 1024;
   web::http::client::http_client_config config;
-  config.set_timeout(query::ResponseTimeout());
-  if (query.isFileDownload) config.set_chunksize(kDownloadBlock);
+  config.set_timeout(ResponseTimeout());
+  if (request.isFileDownload) config.set_chunksize(kDownloadBlock);
   return config;
 }
 
 }  // namespace
 
-void RunObject::RunQueryDeprecated(const char16_t* method, const char16_t* address) {
+void QueryEngine::RunDeprecated(std::u16string_view method, std::u16string_view address) {
   // The older form of "Run query" had no name; its events must be recreated by the game's author.
-  ReportError(text::WideTextStream() << u"You ran a " << method << u" query on address " << address
-                                     << u" using a deprecated action. Please recreate it. Query "
-                                        u"aborted.",
-              kRunningAQuery);
+  owner.ReportError(
+      (text::WideTextStream() << u"You ran a " << method << u" query on address " << address
+                              << u" using a deprecated action. Please recreate it. Query aborted.")
+          .str(),
+      kRunningAQuery);
 }
 
-void RunObject::RunQuery(const char16_t* methodText, const char16_t* addressText,
-                         const char16_t* nameText) {
-  const std::u16string method = methodText;
-  const std::u16string address = addressText;
-  const std::u16string name = nameText;
+void QueryEngine::Run(const std::u16string& method, const std::u16string& address,
+                      const std::u16string& name) {
   // Whatever happens now, the game prepares its next query from scratch.
-  std::unique_ptr<QueryRecord> query = std::exchange(nextQuery, std::make_unique<QueryRecord>());
+  const std::shared_ptr<QueryRecord> query = std::exchange(next, std::make_shared<QueryRecord>());
+  QueryRequest& request = query->request;
 
   if (!CanonicalMethod(method)) {
-    ReportError(text::WideTextStream()
-                    << u"The method you specified (" << method
-                    << u") is not valid. It must be GET, POST, PUT, DELETE, HEAD, OPTIONS, TRACE, "
-                       u"CONNECT, MERGE, or PATCH.",
-                kRunningAQuery);
+    owner.ReportError((text::WideTextStream()
+                       << u"The method you specified (" << method
+                       << u") is not valid. It must be GET, POST, PUT, DELETE, HEAD, OPTIONS, "
+                          u"TRACE, CONNECT, MERGE, or PATCH.")
+                          .str(),
+                      kRunningAQuery);
     return;
   }
-  if (!web::uri::validate(query::ToLibrary(address))) {
-    ReportError(text::WideTextStream() << u"The URL to query " << name << u" is not valid.",
-                kRunningAQuery);
+  if (!web::uri::validate(ToLibrary(address))) {
+    owner.ReportError(
+        (text::WideTextStream() << u"The URL to query " << name << u" is not valid.").str(),
+        kRunningAQuery);
     return;
   }
   if (!name.empty()) {
-    for (const QueryRecord* running : runningQueries) {
-      if (text::EqualsIgnoringAsciiCase(running->queryName, name)) {
-        ReportError(text::WideTextStream() << u"A query with name " << name << u" already exists.",
-                    kRunningAQuery);
-        return;
-      }
-    }
-  }
-  if (query->bodyKind == BodyKind::PostParameters) {
-    std::optional<std::u16string> body = query::JoinPostParameters(*query->postParameters);
-    if (!body) {
-      ReportError(
-          u"Something went wrong with concating/encoding the POST parameters. Query "
-          u"aborted.",
+    bool taken = false;
+    running.ForEachNamed(u"", [&](const QueryRecord& other) {
+      taken = taken || text::EqualsIgnoringAsciiCase(other.request.name, name);
+    });
+    if (taken) {
+      owner.ReportError(
+          (text::WideTextStream() << u"A query with name " << name << u" already exists.").str(),
           kRunningAQuery);
       return;
     }
-    query->requestBodyText = std::move(*body);
   }
-  query->isFileDownload = !query->downloadToPath.empty();
-  query->uploadStream = query->requestBodyStream;
-  query->url = address;
-  query->method = method;
-  query->queryName = name;
-  query->textLimit = query::TextResponseLimit();
-  StartQuery(std::move(query));
+  if (request.bodyKind == BodyKind::PostParameters) {
+    std::optional<std::u16string> body = JoinPostParameters(*request.postParameters);
+    if (!body) {
+      owner.ReportError(
+          u"Something went wrong with concating/encoding the POST parameters. Query aborted.",
+          kRunningAQuery);
+      return;
+    }
+    request.bodyText = std::move(*body);
+  }
+  request.isFileDownload = !request.downloadToPath.empty();
+  request.url = address;
+  request.method = method;
+  request.name = name;
+  request.textLimit = TextResponseLimit();
+  Start(query);
 }
 
-void RunObject::StartQuery(std::unique_ptr<QueryRecord> query) {
+void QueryEngine::Start(std::shared_ptr<QueryRecord> query) {
   constexpr char16_t kBadAddress[] =
       u"An error ocurred; chances are the URL is incorrect. Make sure it starts with http:// or "
       u"https://.";
@@ -158,33 +164,22 @@ void RunObject::StartQuery(std::unique_ptr<QueryRecord> query) {
   try {
     // A client of its own per query; the library keeps what the running request needs.
     client = std::make_unique<web::http::client::http_client>(
-        web::uri(query::ToLibrary(query->url)), ClientConfig(*query));
-    request = BuildRequest(*query);
+        web::uri(ToLibrary(query->request.url)), ClientConfig(query->request));
+    request = BuildRequest(query);
   } catch (const std::exception&) {
-    ReportError(kBadAddress, kRunningAQuery);
+    owner.ReportError(kBadAddress, kRunningAQuery);
     return;
   }
-  RegisterRunningQuery(query.get());
+  running.Add(query);
   try {
     pplx::task<web::http::http_response> response =
         client->request(request, query->transferSource.get_token());
-    query::AttachResponseChain(*this, *query, std::move(response));
+    AttachResponseChain(owner, query, std::move(response));
   } catch (const std::exception&) {
     // With no chain to finish it, a query left in the list would hold up destruction for ever.
-    {
-      std::lock_guard<std::recursive_mutex> guard(lock);
-      RemoveRunning(query.get());
-    }
-    ReportError(kBadAddress, kRunningAQuery);
-    return;
+    running.Remove(query);
+    owner.ReportError(kBadAddress, kRunningAQuery);
   }
-  // From here the chain owns the record until FinishQuery hands it back.
-  query.release();
 }
 
-void RunObject::RegisterRunningQuery(QueryRecord* query) {
-  std::lock_guard<std::recursive_mutex> guard(lock);
-  runningQueries.push_back(query);
-}
-
-}  // namespace fetchling::object
+}  // namespace fetchling::query

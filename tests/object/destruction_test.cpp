@@ -22,10 +22,10 @@ TEST(Destruction, WithNothingRunningStillWaitsOnce) {
 TEST(Destruction, EndsWithACompletionStillQueued) {
   FakeRunHost host;
   auto& object = host.Object();
-  auto query = std::make_unique<QueryRecord>();
-  query->url = u"http://127.0.0.1/";
-  object.RegisterRunningQuery(query.get());
-  object.FinishQuery(query.release());
+  auto query = std::make_shared<QueryRecord>();
+  query->request.url = u"http://127.0.0.1/";
+  object.RegisterRunningQuery(query);
+  object.FinishQuery(query);
   host.DestroyObject();  // returns: the queued completion took its query out of the list
   EXPECT_TRUE(host.Raised().empty());
 }
@@ -38,10 +38,9 @@ TEST(Destruction, CancelsRunningQueriesAndDropsTheirErrors) {
     FakeRunHost host(deleteOnDestroy ? std::vector<unsigned>{kDeleteIncompleteDownloadsOnDestroy}
                                      : std::vector<unsigned>{});
     auto& object = host.Object();
-    auto owned = std::make_unique<QueryRecord>();
-    QueryRecord* query = owned.get();
-    query->url = u"http://127.0.0.1/";
-    object.RegisterRunningQuery(owned.release());
+    const auto query = std::make_shared<QueryRecord>();
+    query->request.url = u"http://127.0.0.1/";
+    object.RegisterRunningQuery(query);
 
     std::promise<void> cancelled;
     query->cancelToken.register_callback([&cancelled] { cancelled.set_value(); });
@@ -50,7 +49,7 @@ TEST(Destruction, CancelsRunningQueriesAndDropsTheirErrors) {
       cancelled.get_future().wait();
       deleteMark.set_value(query->deleteIncompleteDownload);
       object.ReportError(u"operation canceled", u"Running a query");
-      object.FinishQuery(query);  // the record is not touched after this
+      object.FinishQuery(query);
     });
     const int rehandlesBefore = host.Rehandles();
     host.DestroyObject();

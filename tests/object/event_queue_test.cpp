@@ -20,12 +20,13 @@ using fetchling_test::FakeRunHost;
 constexpr std::chrono::seconds kGenerous{20};
 
 // A query that ran and is in the running list, as "Run query" leaves it.
-QueryRecord* StartQuery(fetchling::object::RunObject& object, const std::u16string& name) {
-  auto query = std::make_unique<QueryRecord>();
-  query->url = u"http://127.0.0.1/";
-  query->queryName = name;
-  object.RegisterRunningQuery(query.get());
-  return query.release();  // the object takes it over when its completion is handled
+std::shared_ptr<QueryRecord> StartQuery(fetchling::object::RunObject& object,
+                                        const std::u16string& name) {
+  auto query = std::make_shared<QueryRecord>();
+  query->request.url = u"http://127.0.0.1/";
+  query->request.name = name;
+  object.RegisterRunningQuery(query);
+  return query;
 }
 
 TEST(EventQueue, EmptyQueueAsksToBeLeftAlone) {
@@ -79,8 +80,8 @@ TEST(EventQueue, FailedOrCancelledQueryBecomesLastQueryWithoutRaising) {
     SCOPED_TRACE(c.name);
     FakeRunHost host;
     auto& object = host.Object();
-    QueryRecord* query = StartQuery(object, u"ended");
-    query->method = u"GET";
+    const std::shared_ptr<QueryRecord> query = StartQuery(object, u"ended");
+    query->request.method = u"GET";
     c.end(*query);
     object.FinishQuery(query);
     EXPECT_EQ(object.Handle(), 0);
@@ -134,9 +135,9 @@ TEST(EventQueue, ErrorsFromManyThreadsArriveOnceEachInTheirThreadsOrder) {
 TEST(EventQueue, FloatResultsReachTheHostAsTheirBits) {
   FakeRunHost host;
   auto& object = host.Object();
-  QueryRecord* query = StartQuery(object, u"dl");
-  query->bytesDownloaded = 50;
-  query->downloadTotal = 200;
+  const std::shared_ptr<QueryRecord> query = StartQuery(object, u"dl");
+  query->progress.bytesDownloaded = 50;
+  query->progress.downloadTotal = 200;
   const fusion::HostWord params[] = {reinterpret_cast<fusion::HostWord>(u"")};
   const fusion::HostWord word =
       fetchling::plugin::Bind<&fetchling::object::RunObject::RunningPercentDownloaded>().call(

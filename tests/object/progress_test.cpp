@@ -26,26 +26,26 @@ class RunningQueries {
  public:
   RunningQueries(FakeRunHost& host, std::initializer_list<Counters> counters) : host_(host) {
     for (const Counters& c : counters) {
-      auto query = std::make_unique<QueryRecord>();
-      query->url = u"http://127.0.0.1/";
-      query->queryName = c.name;
-      query->bytesDownloaded = c.downloaded;
-      query->downloadTotal = c.downloadTotal;
-      query->bytesUploaded = c.uploaded;
-      query->uploadTotal = c.uploadTotal;
-      host.Object().RegisterRunningQuery(query.get());
-      queries_.push_back(query.release());
+      auto query = std::make_shared<QueryRecord>();
+      query->request.url = u"http://127.0.0.1/";
+      query->request.name = c.name;
+      query->progress.bytesDownloaded = c.downloaded;
+      query->progress.downloadTotal = c.downloadTotal;
+      query->progress.bytesUploaded = c.uploaded;
+      query->progress.uploadTotal = c.uploadTotal;
+      host.Object().RegisterRunningQuery(query);
+      queries_.push_back(query);
     }
   }
   ~RunningQueries() {
-    for (QueryRecord* query : queries_) host_.Object().FinishQuery(query);
+    for (const std::shared_ptr<QueryRecord>& query : queries_) host_.Object().FinishQuery(query);
     EXPECT_TRUE(
         host_.DrainUntil([&] { return host_.Object().RunningTotalQueries(u"") == 0; }, kGenerous));
   }
 
  private:
   FakeRunHost& host_;
-  std::vector<QueryRecord*> queries_;
+  std::vector<std::shared_ptr<QueryRecord>> queries_;
 };
 
 // The error events the object has queued so far, as "text|action"; they are all queued on this

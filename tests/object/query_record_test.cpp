@@ -28,15 +28,16 @@ bool ProcessHasOpen(const std::filesystem::path& path) {
 
 TEST(QueryRecord, StartsEmptyAndUncancelled) {
   QueryRecord record;
-  EXPECT_TRUE(record.url.empty());
-  EXPECT_EQ(record.bodyKind, BodyKind::None);
+  EXPECT_TRUE(record.request.url.empty());
+  EXPECT_EQ(record.request.bodyKind, BodyKind::None);
   EXPECT_FALSE(record.failed || record.finished || record.deleteIncompleteDownload);
-  EXPECT_EQ(
-      record.bytesUploaded + record.bytesDownloaded + record.uploadTotal + record.downloadTotal,
-      0u);
+  const fetchling::query::QueryProgress& progress = record.progress;
+  EXPECT_EQ(progress.bytesUploaded + progress.bytesDownloaded + progress.uploadTotal +
+                progress.downloadTotal,
+            0u);
   EXPECT_FALSE(record.cancelToken.is_canceled());
-  ASSERT_NE(record.postParameters, nullptr);
-  EXPECT_TRUE(record.postParameters->empty());
+  ASSERT_NE(record.request.postParameters, nullptr);
+  EXPECT_TRUE(record.request.postParameters->empty());
 }
 
 TEST(QueryRecord, CancellingOneLeavesTheOthers) {
@@ -49,9 +50,9 @@ TEST(QueryRecord, CancellingOneLeavesTheOthers) {
 
 TEST(QueryRecord, DestroyingARecordThatNeverRanReleasesItsBody) {
   auto record = std::make_unique<QueryRecord>();
-  record->requestBodyStream =
+  record->request.bodyStream =
       concurrency::streams::bytestream::open_istream(std::vector<std::uint8_t>{1, 2, 3});
-  record->bodyKind = BodyKind::Memory;
+  record->request.bodyKind = BodyKind::Memory;
   record.reset();  // nothing to wait for and nothing to report
 }
 
@@ -59,7 +60,7 @@ TEST(QueryRecord, DestroyingARecordClosesItsDownloadFile) {
   fetchling_test::TempFolder folder;
   const std::filesystem::path path = folder.Path() / "download.bin";
   auto record = std::make_unique<QueryRecord>();
-  record->downloadFileStream =
+  record->response.downloadFileStream =
       concurrency::streams::file_stream<std::uint8_t>::open_ostream(path.string()).get();
   ASSERT_TRUE(ProcessHasOpen(path));
   record.reset();

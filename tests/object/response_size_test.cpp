@@ -23,11 +23,11 @@ TEST(ResponseSize, AboveTwoGigabytesIsReportedAndTruncated) {
     SCOPED_TRACE(c.total);
     FakeRunHost host;
     auto& object = host.Object();
-    auto query = std::make_unique<QueryRecord>();
-    query->url = u"http://127.0.0.1/";
-    query->downloadTotal = c.total;
-    object.RegisterRunningQuery(query.get());
-    object.FinishQuery(query.release());
+    auto query = std::make_shared<QueryRecord>();
+    query->request.url = u"http://127.0.0.1/";
+    query->progress.downloadTotal = c.total;
+    object.RegisterRunningQuery(query);
+    object.FinishQuery(std::move(query));
     ASSERT_EQ(object.Handle(), 0);
 
     EXPECT_EQ(object.ResponseSizeInBytes(), c.result);

@@ -1,0 +1,71 @@
+// The game's actions and expressions about queries: each hands over to the query layer.
+#include "object/run_object.hpp"
+
+namespace fetchling::object {
+
+void RunObject::AddQueryItem(const char16_t* key, const char16_t* value) {
+  queries.AddPostParameter(key, value, false, u"Adding query item without encode");
+}
+
+void RunObject::AddQueryItemEncoded(const char16_t* key, const char16_t* value) {
+  queries.AddPostParameter(key, value, true, u"Adding query item with encode");
+}
+
+void RunObject::SetBodyText(const char16_t* body, const char16_t* contentType) {
+  queries.SetBodyText(body, contentType);
+}
+
+void RunObject::SetBodyFile(const char16_t* path, const char16_t* contentType) {
+  queries.SetBodyFile(path, contentType);
+}
+
+void RunObject::SetBodyMemory(std::int32_t address, std::int32_t size,
+                              const char16_t* contentType) {
+  queries.SetBodyMemory(address, size, contentType);
+}
+
+void RunObject::SetDownloadToPath(const char16_t* path) {
+  queries.SetDownloadToPath(path);
+}
+
+void RunObject::RunQueryDeprecated(const char16_t* method, const char16_t* address) {
+  queries.RunDeprecated(method, address);
+}
+
+void RunObject::RunQuery(const char16_t* method, const char16_t* address, const char16_t* name) {
+  queries.Run(method, address, name);
+}
+
+void RunObject::CancelQueries(const char16_t* prefix, std::int32_t deleteIncomplete) {
+  queries.Cancel(prefix, deleteIncomplete != 0);
+}
+
+std::int32_t RunObject::RunningTotalQueries(const char16_t* prefix) {
+  return queries.TotalQueries(prefix);
+}
+
+std::int32_t RunObject::RunningDownloadingQueries(const char16_t* prefix) {
+  return queries.DownloadingQueries(prefix);
+}
+
+std::int32_t RunObject::RunningUploadingQueries(const char16_t* prefix) {
+  return queries.UploadingQueries(prefix);
+}
+
+float RunObject::RunningPercentDownloaded(const char16_t* prefix) {
+  return queries.PercentDownloaded(prefix);
+}
+
+float RunObject::RunningPercentUploaded(const char16_t* prefix) {
+  return queries.PercentUploaded(prefix);
+}
+
+std::int32_t RunObject::RunningNumBytesDownloaded(const char16_t* prefix) {
+  return queries.BytesDownloaded(prefix);
+}
+
+std::int32_t RunObject::RunningNumBytesUploaded(const char16_t* prefix) {
+  return queries.BytesUploaded(prefix);
+}
+
+}  // namespace fetchling::object

@@ -1,0 +1,67 @@
+// The query layer of one object: the query being prepared, the running queries, and their
+// progress and cancellation. It reaches its object only through QueryOwner. Everything here runs
+// on the host's thread, except what the response chain does on the HTTP library's threads.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "query/query_owner.hpp"
+#include "query/query_record.hpp"
+#include "query/running_queries.hpp"
+
+namespace fetchling::query {
+
+// The object's properties that change how queries behave.
+struct QuerySettings {
+  bool permitDuplicatePostParams = false;
+  bool errorsWhenNoMatchingQueries = false;
+};
+
+class QueryEngine {
+ public:
+  QueryEngine(QueryOwner& owner, QuerySettings settings);
+  QueryEngine(const QueryEngine&) = delete;
+  QueryEngine& operator=(const QueryEngine&) = delete;
+
+  // Preparing the next request.
+  void AddPostParameter(std::u16string key, std::u16string value, bool encode,
+                        std::u16string_view action);
+  void SetBodyText(std::u16string body, std::u16string contentType);
+  void SetBodyFile(const std::u16string& path, std::u16string contentType);
+  void SetBodyMemory(std::int32_t address, std::int32_t size, std::u16string contentType);
+  void SetDownloadToPath(const std::u16string& path);
+
+  // Checks and starts the prepared query; the next one is prepared from scratch whatever happens.
+  void Run(const std::u16string& method, const std::u16string& address, const std::u16string& name);
+  void RunDeprecated(std::u16string_view method, std::u16string_view address);
+
+  // Cancels the running queries whose name starts with `prefix`.
+  void Cancel(std::u16string_view prefix, bool deleteIncomplete);
+  // Cancels every running query that has not ended, for the object's destruction.
+  void CancelAll(bool deleteIncomplete);
+
+  // Progress of the running queries whose name starts with `prefix`.
+  std::int32_t TotalQueries(std::u16string_view prefix) const;
+  std::int32_t DownloadingQueries(std::u16string_view prefix) const;
+  std::int32_t UploadingQueries(std::u16string_view prefix) const;
+  float PercentDownloaded(std::u16string_view prefix);
+  float PercentUploaded(std::u16string_view prefix);
+  std::int32_t BytesDownloaded(std::u16string_view prefix);
+  std::int32_t BytesUploaded(std::u16string_view prefix);
+
+  RunningQueries& Running() { return running; }
+
+ private:
+  // Registers a checked query, sends its request and chains its response.
+  void Start(std::shared_ptr<QueryRecord> query);
+
+  QueryOwner& owner;
+  const QuerySettings settings;
+  std::shared_ptr<QueryRecord> next = std::make_shared<QueryRecord>();
+  RunningQueries running;
+};
+
+}  // namespace fetchling::query

@@ -1,0 +1,26 @@
+// What the query layer needs from the object that runs its queries, and nothing more: the object
+// implements it, and the queries never see the object itself.
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+#include "query/query_record.hpp"
+
+namespace fetchling::query {
+
+class QueryOwner {
+ public:
+  // Queues an error event for the game; any thread.
+  virtual void ReportError(std::u16string_view text, std::u16string_view action) = 0;
+  // Takes a query that has ended, once, on the worker thread that ended it.
+  virtual void FinishQuery(std::shared_ptr<QueryRecord> query) = 0;
+
+ protected:
+  QueryOwner() = default;
+  ~QueryOwner() = default;
+  QueryOwner(const QueryOwner&) = delete;
+  QueryOwner& operator=(const QueryOwner&) = delete;
+};
+
+}  // namespace fetchling::query
