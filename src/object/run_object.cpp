@@ -14,7 +14,7 @@ using namespace object_numbers;  // the conditions it raises and the properties 
 constexpr std::chrono::milliseconds kDestroyWait{50};
 
 // Without an editor data block every property keeps its default, off.
-bool Checked(const fusion::EditData* editData, PropertyIndex property) {
+bool Checked(const fusion::EditData* editData, Property property) {
   return editData != nullptr && editor::IsPropertyChecked(editData, property);
 }
 
