@@ -9,7 +9,11 @@ packages=(
   build-essential cmake pkg-config
   g++-multilib # the -m32 host-formats check
   clang-format
-  libcpprest-dev libjsonparser-dev libboost-dev libssl-dev
+  libjsonparser-dev libssl-dev
+  # cpprestsdk, built from its Debian source package (scripts/deps): the tools and libraries it needs
+  dpkg-dev patch zlib1g-dev libboost-dev libboost-atomic-dev libboost-chrono-dev
+  libboost-date-time-dev libboost-filesystem-dev libboost-random-dev libboost-regex-dev
+  libboost-system-dev libboost-thread-dev
   libgtest-dev libgmock-dev
   libpng-dev
   libbenchmark-dev
