@@ -19,6 +19,13 @@ namespace fetchling::query {
 // The action description of every report made while a query runs.
 inline constexpr char16_t kRunningAQuery[] = u"Running a query";
 
+// The report of a query that waited longer than the timeout the game set for it.
+std::u16string TimedOutText(std::int32_t seconds);
+
+// The report of a response whose status the game treats as an error: "The server answered 404
+// Not Found."
+std::u16string ServerAnsweredText(std::uint16_t status, std::u16string_view reason);
+
 // The report of a download that could not be written to, or moved over, its target.
 std::u16string DownloadFileErrorText(std::u16string_view target, std::uint32_t code);
 
