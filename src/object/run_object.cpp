@@ -74,14 +74,26 @@ void RunObject::RehandleAfterQueueing() {
 }
 
 void RunObject::FinishQuery(std::shared_ptr<QueryRecord> query) {
+  QueueCompletion(std::move(query), std::nullopt);
+}
+
+void RunObject::FinishQueryThenReport(std::shared_ptr<QueryRecord> query, std::u16string_view text,
+                                      std::u16string_view action) {
+  PendingEvent error{std::u16string(text), std::u16string(action), query->request.name, nullptr};
+  QueueCompletion(std::move(query), std::move(error));
+}
+
+void RunObject::QueueCompletion(std::shared_ptr<QueryRecord> query,
+                                std::optional<PendingEvent> error) {
   {
     std::lock_guard<std::recursive_mutex> guard(lock);
     if (isDestroying) {
-      // The destructor waits for the list to empty.
+      // The destructor waits for the list to empty; errors reach nobody now.
       queries.Running().Remove(query);
       return;
     }
     eventQueue.push_back(PendingEvent{{}, {}, {}, std::move(query)});
+    if (error) eventQueue.push_back(std::move(*error));
     ++rehandlesInFlight;
   }
   RehandleAfterQueueing();

@@ -9,6 +9,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -43,6 +44,8 @@ class RunObject final : public query::QueryOwner {
   void ReportError(const text::WideTextStream& message, std::u16string_view action);
   // Run by the query layer when a query ends, on a worker thread.
   void FinishQuery(std::shared_ptr<QueryRecord> query) override;
+  void FinishQueryThenReport(std::shared_ptr<QueryRecord> query, std::u16string_view text,
+                             std::u16string_view action) override;
 
   // Conditions.
   bool AlwaysTrue();
@@ -109,6 +112,8 @@ class RunObject final : public query::QueryOwner {
   // be touched again.
   bool Raise(object_numbers::Condition condition);
   bool RunningQueriesEmpty();
+  // Queues a query's completion, and the error that follows it when there is one, at once.
+  void QueueCompletion(std::shared_ptr<QueryRecord> query, std::optional<PendingEvent> error);
   void RehandleAfterQueueing();
 
   fusion::RunRecord* runRecord;

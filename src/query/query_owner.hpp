@@ -21,6 +21,10 @@ class QueryOwner {
   }
   // Takes a query that has ended, once, on the worker thread that ended it.
   virtual void FinishQuery(std::shared_ptr<QueryRecord> query) = 0;
+  // The same, for a query whose response the game is told of as an error: the error comes after
+  // the query has become the last one, so that the game reads its status, headers and body then.
+  virtual void FinishQueryThenReport(std::shared_ptr<QueryRecord> query, std::u16string_view text,
+                                     std::u16string_view action) = 0;
 
  protected:
   QueryOwner() = default;

@@ -80,6 +80,8 @@ struct QueryResponse {
   concurrency::streams::ostream downloadFileStream;
   // A resumable download's part file is deleted at the end rather than kept to resume.
   bool dropPart = false;
+  // A resumable download refused the response for its status.
+  bool refusedStatus = false;
 };
 
 class QueryRecord {

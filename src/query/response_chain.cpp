@@ -3,6 +3,7 @@
 #include <new>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 #include "platform/system_error.hpp"
 #include "query/download_settling.hpp"
@@ -47,6 +48,7 @@ void PlaceResumedBody(QueryRecord& query, const http_response& headers) {
   file.Place(answer.placement);
   if (!answer.problem) return;
   query.response.dropPart = answer.dropPart;
+  query.response.refusedStatus = answer.byStatus;
   // None of the body is wanted.
   query.transferSource.cancel();
   throw RefusedBody(text::Utf16ToUtf8(*answer.problem));
@@ -154,13 +156,14 @@ std::optional<std::u16string> ErrorStatus(const QueryRecord& query) {
 // Nothing may escape it, or the query would never be handed back.
 void Conclude(QueryOwner& owner, const std::shared_ptr<QueryRecord>& query, Stage stage,
               const pplx::task<void>& outcome) {
+  // A status the game is told of as an error comes after the query, whose response it reads.
+  std::optional<std::u16string> statusProblem;
   try {
     std::optional<std::u16string> problem = Problem(*query, stage, outcome);
-    if (!problem && query->response.statusCode != 0) problem = ErrorStatus(*query);
-    if (problem) {
-      query->failed = true;
-      owner.ReportError(*problem, kRunningAQuery, query->request.name);
-    }
+    if (!problem) statusProblem = ErrorStatus(*query);
+    if (problem && query->response.refusedStatus) statusProblem = std::exchange(problem, {});
+    if (problem || statusProblem) query->failed = true;
+    if (problem) owner.ReportError(*problem, kRunningAQuery, query->request.name);
   } catch (const std::bad_alloc&) {
     // Not even the report fits in memory; the query fails all the same.
     query->failed = true;
@@ -179,7 +182,11 @@ void Conclude(QueryOwner& owner, const std::shared_ptr<QueryRecord>& query, Stag
     SettleDownload(owner, *query);
   } catch (const std::bad_alloc&) {  // NOLINT(bugprone-empty-catch): only its report was lost.
   }
-  owner.FinishQuery(query);
+  if (statusProblem) {
+    owner.FinishQueryThenReport(query, *statusProblem, kRunningAQuery);
+  } else {
+    owner.FinishQuery(query);
+  }
 }
 
 }  // namespace

@@ -90,7 +90,9 @@ ResumeAnswer ReadResumeAnswer(std::uint16_t status, std::u16string_view reason,
     return ResumeAnswer{PartPlacement::Restart, 0, std::nullopt, false};
   }
   // Nothing else is a body the part file should hold.
-  return Refused(ServerAnsweredText(status, reason));
+  ResumeAnswer refused = Refused(ServerAnsweredText(status, reason));
+  refused.byStatus = true;
+  return refused;
 }
 
 }  // namespace fetchling::query

@@ -19,6 +19,8 @@ struct ResumeAnswer {
   // The report when the answer is refused; the part stays as it was unless it is dropped.
   std::optional<std::u16string> problem;
   bool dropPart = false;
+  // Refused for its status: the game reads the response when it is told.
+  bool byStatus = false;
 };
 
 // `partBytes`: what the part held when the request asked for the rest (none asked when 0).

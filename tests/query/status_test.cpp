@@ -67,6 +67,13 @@ TEST(Status, CodeAndTextOfTheLastResponse) {
             ? std::make_unique<QueryGame>(std::initializer_list<unsigned>{kErrorStatusesAreErrors})
             : std::make_unique<QueryGame>();
     QueryGame& game = *made;
+    // What the game's "On error occurred" reads: the query the error belongs to.
+    std::vector<std::u16string> atError;
+    game.Object().OnEvent(fetchling_test::kOnErrorOccurred, {}, [&](fusion_host::Instance&) {
+      atError.push_back(
+          fetchling_test::Wide(std::to_string(game.Integer(fetchling_test::kResponseStatusCode))) +
+          u" " + game.Text(fetchling_test::kResponseContent));
+    });
     game.Run(u"GET", server.Url("/status"), u"q");
     ASSERT_TRUE(game.RunUntilNoQueryRuns());
     EXPECT_EQ(game.Integer(fetchling_test::kResponseStatusCode), c.status);
@@ -81,6 +88,9 @@ TEST(Status, CodeAndTextOfTheLastResponse) {
       EXPECT_EQ(game.errors, (std::vector<ErrorEvent>{{c.error, kRunning}}));
       EXPECT_TRUE(game.completed.empty());
       EXPECT_TRUE(game.completedWithPrefix.empty());
+      EXPECT_EQ(atError,
+                (std::vector<std::u16string>{fetchling_test::Wide(std::to_string(c.status)) +
+                                             u" what the server said"}));
     }
   }
 }
