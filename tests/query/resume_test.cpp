@@ -83,8 +83,9 @@ Resumed ResumeDownload(const std::filesystem::path& target, const FileServer& fi
   game.Run(u"GET", server.Url("/file"), u"patch");
   EXPECT_TRUE(game.RunUntilNoQueryRuns());
   Resumed resumed{game.errors, game.completed, std::nullopt, 0};
-  if (!server.Received().empty()) {
-    const auto& headers = server.Received()[0].headers;
+  const std::vector<ReceivedRequest> received = server.Received();
+  if (!received.empty()) {
+    const auto& headers = received[0].headers;
     if (headers.count("range") != 0) resumed.range = headers.at("range");
   }
   resumed.size = game.Integer(fetchling_test::kResponseSizeInBytes);
