@@ -34,6 +34,12 @@ enum Expression : int {
   kRunningNumBytesDownloaded = 17,
   kRunningNumBytesUploaded = 18,
   kQueryName = 19,
+  kResponseStatusCode = 20,
+  kResponseStatusText = 21,
+  kErrorQueryName = 22,
+  kResponseHeader = 23,
+  kResponseAllHeaders = 24,
+  kResponseBodyByteCount = 25,
 };
 
 enum Action : int {
@@ -46,12 +52,19 @@ enum Action : int {
   kRunQueryDeprecated = 6,
   kRunQuery = 7,
   kCancelQueries = 8,
+  kAddRequestHeader = 9,
+  kSetTimeout = 10,
+  kSetMaxRedirects = 11,
+  kAcceptCompressed = 12,
+  kResumeDownload = 13,
+  kCopyBodyToMemory = 14,
 };
 
 enum Property : unsigned {
   kPermitDuplicatePostParams = 0,
   kErrorsWhenNoMatchingQueries = 1,
   kDeleteIncompleteDownloadsOnDestroy = 2,
+  kErrorStatusesAreErrors = 3,
 };
 
 }  // namespace fetchling::object_numbers

@@ -16,6 +16,10 @@ HostText RunObject::ErrorAction() {
   return hostBridge.ReturnString(errorAction);
 }
 
+HostText RunObject::ErrorQueryName() {
+  return hostBridge.ReturnString(errorQueryName);
+}
+
 void Report(RunObject& object, std::u16string_view text, std::u16string_view action) {
   object.ReportError(text, action);
 }

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "object/run_object.hpp"
+#include "query/response_headers.hpp"
 #include "text/ascii_case.hpp"
 
 namespace fetchling::object {
@@ -104,6 +105,22 @@ std::int32_t RunObject::ResponseSizeInBytes() {
   }
   // The host takes the low 32 bits.
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(size));
+}
+
+std::int32_t RunObject::ResponseStatusCode() {
+  return lastQuery->response.statusCode;
+}
+
+HostText RunObject::ResponseStatusText() {
+  return hostBridge.ReturnString(lastQuery->response.reasonPhrase);
+}
+
+HostText RunObject::ResponseHeader(const char16_t* name) {
+  return hostBridge.ReturnString(query::ResponseHeader(lastQuery->response, name));
+}
+
+HostText RunObject::ResponseAllHeaders() {
+  return hostBridge.ReturnString(query::AllResponseHeaders(lastQuery->response));
 }
 
 HostText RunObject::QueryName() {

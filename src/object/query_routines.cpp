@@ -40,6 +40,26 @@ void RunObject::CancelQueries(const char16_t* prefix, std::int32_t deleteIncompl
   queries.Cancel(prefix, deleteIncomplete != 0);
 }
 
+void RunObject::AddRequestHeader(const char16_t* name, const char16_t* value) {
+  queries.AddHeader(name, value);
+}
+
+void RunObject::SetTimeout(std::int32_t seconds) {
+  queries.SetTimeout(seconds);
+}
+
+void RunObject::SetMaxRedirects(std::int32_t redirects) {
+  queries.SetMaxRedirects(redirects);
+}
+
+void RunObject::AcceptCompressed() {
+  queries.AcceptCompressed();
+}
+
+void RunObject::ResumeDownload() {
+  queries.ResumeDownload();
+}
+
 std::int32_t RunObject::RunningTotalQueries(const char16_t* prefix) {
   return queries.TotalQueries(prefix);
 }

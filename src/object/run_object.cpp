@@ -25,7 +25,8 @@ RunObject::RunObject(fusion::RunRecord* runRecord, const fusion::EditData* editD
       hostBridge(runRecord),
       deleteIncompleteDownloadsOnDestroy(Checked(editData, kDeleteIncompleteDownloadsOnDestroy)),
       queries(*this, query::QuerySettings{Checked(editData, kPermitDuplicatePostParams),
-                                          Checked(editData, kErrorsWhenNoMatchingQueries)}) {}
+                                          Checked(editData, kErrorsWhenNoMatchingQueries),
+                                          Checked(editData, kErrorStatusesAreErrors)}) {}
 
 RunObject::~RunObject() {
   isDestroying = true;
@@ -73,14 +74,26 @@ void RunObject::RehandleAfterQueueing() {
 }
 
 void RunObject::FinishQuery(std::shared_ptr<QueryRecord> query) {
+  QueueCompletion(std::move(query), std::nullopt);
+}
+
+void RunObject::FinishQueryThenReport(std::shared_ptr<QueryRecord> query, std::u16string_view text,
+                                      std::u16string_view action) {
+  PendingEvent error{std::u16string(text), std::u16string(action), query->request.name, nullptr};
+  QueueCompletion(std::move(query), std::move(error));
+}
+
+void RunObject::QueueCompletion(std::shared_ptr<QueryRecord> query,
+                                std::optional<PendingEvent> error) {
   {
     std::lock_guard<std::recursive_mutex> guard(lock);
     if (isDestroying) {
-      // The destructor waits for the list to empty.
+      // The destructor waits for the list to empty; errors reach nobody now.
       queries.Running().Remove(query);
       return;
     }
-    eventQueue.push_back(PendingEvent{{}, {}, std::move(query)});
+    eventQueue.push_back(PendingEvent{{}, {}, {}, std::move(query)});
+    if (error) eventQueue.push_back(std::move(*error));
     ++rehandlesInFlight;
   }
   RehandleAfterQueueing();
@@ -100,6 +113,7 @@ int RunObject::Handle() {
   } else {
     errorText = std::move(event.errorText);
     errorAction = std::move(event.errorAction);
+    errorQueryName = std::move(event.errorQueryName);
     Raise(kOnErrorOccurred);
   }
   return 0;
@@ -121,9 +135,15 @@ bool RunObject::Raise(object_numbers::Condition condition) {
   return !stillAlive.expired();
 }
 
-void RunObject::ReportError(std::u16string_view text, std::u16string_view action) {
+void RunObject::ReportError(std::u16string_view text, std::u16string_view action,
+                            std::u16string_view queryName) {
   if (isDestroying) return;
-  QueueEvent(PendingEvent{std::u16string(text), std::u16string(action), nullptr});
+  QueueEvent(PendingEvent{std::u16string(text), std::u16string(action), std::u16string(queryName),
+                          nullptr});
+}
+
+void RunObject::ReportError(std::u16string_view text, std::u16string_view action) {
+  ReportError(text, action, {});
 }
 
 void RunObject::ReportError(const text::WideTextStream& message, std::u16string_view action) {

@@ -9,6 +9,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -37,10 +38,14 @@ class RunObject final : public query::QueryOwner {
   // Appends an event; any thread.
   void QueueEvent(PendingEvent event);
   // Queues an error event for the game; any thread. Nothing is queued while destroying.
-  void ReportError(std::u16string_view text, std::u16string_view action) override;
+  void ReportError(std::u16string_view text, std::u16string_view action,
+                   std::u16string_view queryName) override;
+  void ReportError(std::u16string_view text, std::u16string_view action);
   void ReportError(const text::WideTextStream& message, std::u16string_view action);
   // Run by the query layer when a query ends, on a worker thread.
   void FinishQuery(std::shared_ptr<QueryRecord> query) override;
+  void FinishQueryThenReport(std::shared_ptr<QueryRecord> query, std::u16string_view text,
+                             std::u16string_view action) override;
 
   // Conditions.
   bool AlwaysTrue();
@@ -51,6 +56,7 @@ class RunObject final : public query::QueryOwner {
   // Expressions.
   HostText ErrorText();
   HostText ErrorAction();
+  HostText ErrorQueryName();
   HostText RequestParam(const char16_t* key);
   HostText RequestQueryMethod();
   HostText RequestContentType();
@@ -69,6 +75,11 @@ class RunObject final : public query::QueryOwner {
   std::int32_t RunningNumBytesDownloaded(const char16_t* prefix);
   std::int32_t RunningNumBytesUploaded(const char16_t* prefix);
   HostText QueryName();
+  std::int32_t ResponseStatusCode();
+  HostText ResponseStatusText();
+  HostText ResponseHeader(const char16_t* name);
+  HostText ResponseAllHeaders();
+  std::int32_t ResponseBodyByteCount();
 
   // Actions.
   void AddQueryItem(const char16_t* key, const char16_t* value);
@@ -80,6 +91,12 @@ class RunObject final : public query::QueryOwner {
   void RunQueryDeprecated(const char16_t* method, const char16_t* address);
   void RunQuery(const char16_t* method, const char16_t* address, const char16_t* name);
   void CancelQueries(const char16_t* prefix, std::int32_t deleteIncomplete);
+  void AddRequestHeader(const char16_t* name, const char16_t* value);
+  void SetTimeout(std::int32_t seconds);
+  void SetMaxRedirects(std::int32_t redirects);
+  void AcceptCompressed();
+  void ResumeDownload();
+  void CopyBodyToMemory(std::int32_t address, std::int32_t maximum);
 
   // Puts a started query into the running list, under the lock: worker threads take queries out
   // of it while the object is being destroyed.
@@ -88,17 +105,22 @@ class RunObject final : public query::QueryOwner {
  private:
   // True, after reporting, when no query has completed yet.
   bool NoQueryCompleted(std::u16string_view action);
+  // True, after reporting, when the last query's body went to a file rather than into memory.
+  bool BodyNotInMemory(std::u16string_view action);
   void HandleCompletion(std::shared_ptr<QueryRecord> query);
   // Raises a condition; false when the game's handler destroyed the object, which must then not
   // be touched again.
   bool Raise(object_numbers::Condition condition);
   bool RunningQueriesEmpty();
+  // Queues a query's completion, and the error that follows it when there is one, at once.
+  void QueueCompletion(std::shared_ptr<QueryRecord> query, std::optional<PendingEvent> error);
   void RehandleAfterQueueing();
 
   fusion::RunRecord* runRecord;
   HostBridge hostBridge;
   std::u16string errorText;
   std::u16string errorAction;
+  std::u16string errorQueryName;
   std::deque<PendingEvent> eventQueue;
   // Guards eventQueue, and the running queries against the worker threads.
   std::recursive_mutex lock;

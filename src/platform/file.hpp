@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace fetchling::platform {
@@ -43,6 +44,12 @@ bool IsRegularFile(const std::string& path);
 // Creates a new, empty file in the folder of `target` with a name of its own, made from the
 // target's name; for a download that replaces the target only once it is complete.
 CreatedFile CreateFileBeside(const std::string& target);
+// Opens the file at `path` itself for writing, creating it when missing: after its last byte
+// (`append`), or emptied. Only a regular file is opened; a link there is not written through. For a
+// download that continues a partial file of its own.
+CreatedFile OpenFileAt(const std::string& path, bool append);
+// The size of the regular file at `path`; nothing when there is none (or something else is there).
+std::optional<std::uint64_t> RegularFileSize(const std::string& path);
 // Moves `from` over `to`, replacing a file there at once (never leaving `to` missing); 0 or the
 // Windows code of the failure.
 std::uint32_t ReplaceFile(const std::string& from, const std::string& to);

@@ -96,6 +96,39 @@ CreatedFile CreateFileBeside(const std::string& target) {
   return created;
 }
 
+CreatedFile OpenFileAt(const std::string& path, bool append) {
+  const std::string native = NativePath(path);
+  CreatedFile opened;
+  // Not blocking on a named pipe, and not following a link: what is there must be our own file.
+  const int descriptor = ::open(native.c_str(),
+                                O_WRONLY | O_CREAT | O_NOCTTY | O_CLOEXEC | O_NONBLOCK |
+                                    O_NOFOLLOW | (append ? O_APPEND : O_TRUNC),
+                                0666);
+  if (descriptor < 0) {
+    opened.error = OpenError(errno, native);
+    return opened;
+  }
+  File file = FileOpening::Adopt(descriptor);
+  struct stat status {};
+  if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+    opened.error = kErrorAccessDenied;
+    return opened;
+  }
+  opened.file = std::move(file);
+  opened.path = native;
+  opened.error = kErrorSuccess;
+  return opened;
+}
+
+std::optional<std::uint64_t> RegularFileSize(const std::string& path) {
+  struct stat status {};
+  const std::string native = NativePath(path);
+  if (native.empty() || ::lstat(native.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
+    return std::nullopt;
+  }
+  return static_cast<std::uint64_t>(status.st_size);
+}
+
 std::uint32_t ReplaceFile(const std::string& from, const std::string& to) {
   if (::rename(NativePath(from).c_str(), NativePath(to).c_str()) == 0) return kErrorSuccess;
   return OpenError(errno, NativePath(to));

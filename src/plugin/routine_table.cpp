@@ -29,6 +29,12 @@ const Routine kRoutines[] = {
     {AceKind::Action, kRunQueryDeprecated, Bind<&RunObject::RunQueryDeprecated>()},
     {AceKind::Action, kRunQuery, Bind<&RunObject::RunQuery>()},
     {AceKind::Action, kCancelQueries, Bind<&RunObject::CancelQueries>()},
+    {AceKind::Action, kAddRequestHeader, Bind<&RunObject::AddRequestHeader>()},
+    {AceKind::Action, kSetTimeout, Bind<&RunObject::SetTimeout>()},
+    {AceKind::Action, kSetMaxRedirects, Bind<&RunObject::SetMaxRedirects>()},
+    {AceKind::Action, kAcceptCompressed, Bind<&RunObject::AcceptCompressed>()},
+    {AceKind::Action, kResumeDownload, Bind<&RunObject::ResumeDownload>()},
+    {AceKind::Action, kCopyBodyToMemory, Bind<&RunObject::CopyBodyToMemory>()},
 
     // "On error occurred" and "On any query completed OK" are raised only when they hold.
     {AceKind::Condition, kOnErrorOccurred, Bind<&RunObject::AlwaysTrue>()},
@@ -59,6 +65,12 @@ const Routine kRoutines[] = {
      Bind<&RunObject::RunningNumBytesDownloaded>()},
     {AceKind::Expression, kRunningNumBytesUploaded, Bind<&RunObject::RunningNumBytesUploaded>()},
     {AceKind::Expression, kQueryName, Bind<&RunObject::QueryName>()},
+    {AceKind::Expression, kResponseStatusCode, Bind<&RunObject::ResponseStatusCode>()},
+    {AceKind::Expression, kResponseStatusText, Bind<&RunObject::ResponseStatusText>()},
+    {AceKind::Expression, kErrorQueryName, Bind<&RunObject::ErrorQueryName>()},
+    {AceKind::Expression, kResponseHeader, Bind<&RunObject::ResponseHeader>()},
+    {AceKind::Expression, kResponseAllHeaders, Bind<&RunObject::ResponseAllHeaders>()},
+    {AceKind::Expression, kResponseBodyByteCount, Bind<&RunObject::ResponseBodyByteCount>()},
 };
 
 }  // namespace

@@ -21,11 +21,21 @@ pplx::task<size_t> WriteFailed() {
 DownloadFileBuffer::DownloadFileBuffer(std::string path)
     : streambuf_state_manager(std::ios_base::out), target_(std::move(path)) {}
 
+DownloadFileBuffer::DownloadFileBuffer(std::string path, Resumable)
+    : streambuf_state_manager(std::ios_base::out),
+      target_(std::move(path)),
+      resumable_(true),
+      partPath_(target_ + ".part"),
+      partBytes_(platform::RegularFileSize(partPath_).value_or(0)),
+      placed_(false) {}
+
 DownloadFileBuffer::~DownloadFileBuffer() {
-  const std::lock_guard<std::mutex> guard(mutex_);
-  // A file never settled is this query's own and nobody else's: it goes.
+  std::unique_lock<std::mutex> lock(mutex_);
+  // A file never settled is this query's own and nobody else's: it goes. A part file stays for
+  // the next download to continue.
   const std::string unsettled = SettleLocked();
-  if (!unsettled.empty()) platform::DeleteFile(unsettled);
+  if (!unsettled.empty() && !resumable_) platform::DeleteFile(unsettled);
+  TellSettled(lock);
 }
 
 bool DownloadFileBuffer::Open() {
@@ -33,7 +43,68 @@ bool DownloadFileBuffer::Open() {
   return OpenLocked();
 }
 
+void DownloadFileBuffer::Place(PartPlacement placement) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  PlaceLocked(placement);
+  TellSettled(lock);
+}
+
+void DownloadFileBuffer::PlaceLocked(PartPlacement placement) {
+  if (placed_) return;
+  placed_ = true;
+  opened_ = true;
+  switch (placement) {
+    case PartPlacement::Append:
+    case PartPlacement::Restart: {
+      platform::CreatedFile opened =
+          platform::OpenFileAt(partPath_, placement == PartPlacement::Append);
+      if (!opened.file.IsOpen()) {
+        error_ = opened.error;
+        break;
+      }
+      file_ = std::move(opened.file);
+      writtenPath_ = partPath_;
+      if (placement == PartPlacement::Append) keptBytes_ = partBytes_;
+      break;
+    }
+    case PartPlacement::Complete:
+      writtenPath_ = partPath_;
+      keptBytes_ = partBytes_;
+      dropsBody_ = true;
+      break;
+    case PartPlacement::Refuse:
+      dropsBody_ = true;
+      break;
+  }
+  for (PendingWrite& write : pending_) {
+    const bool written = dropsBody_ || WriteLocked(write.bytes.data(), write.bytes.size());
+    settled_.emplace_back(std::move(write), written);
+  }
+  pending_.clear();
+}
+
+void DownloadFileBuffer::TellSettled(std::unique_lock<std::mutex>& lock) {
+  Outcomes outcomes = std::exchange(settled_, Outcomes());
+  lock.unlock();
+  for (auto& [write, written] : outcomes) {
+    if (written) {
+      write.written.set(write.bytes.size());
+    } else {
+      write.written.set_exception(std::system_error(std::make_error_code(std::errc::io_error),
+                                                    "the download file could not be written"));
+    }
+  }
+}
+
+void DownloadFileBuffer::KeepPart() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  SettleLocked();
+  TellSettled(lock);
+}
+
 bool DownloadFileBuffer::OpenLocked() {
+  // A part file is opened when it is placed, and only then.
+  if (resumable_) return file_.IsOpen();
   if (opened_) return file_.IsOpen();
   opened_ = true;
   platform::CreatedFile created = platform::CreateFileBeside(target_);
@@ -58,6 +129,8 @@ bool DownloadFileBuffer::WriteLocked(const std::uint8_t* bytes, size_t count) {
 }
 
 void DownloadFileBuffer::CloseLocked() {
+  // Writes still waiting for their place never get one.
+  PlaceLocked(PartPlacement::Refuse);
   opened_ = true;
   const std::uint32_t failure = file_.Close();
   // Data the system could not keep at the close is as lost as a failed write.
@@ -70,24 +143,31 @@ std::string DownloadFileBuffer::SettleLocked() {
 }
 
 std::uint32_t DownloadFileBuffer::MoveOverTarget() {
-  const std::lock_guard<std::mutex> guard(mutex_);
+  std::unique_lock<std::mutex> lock(mutex_);
   const std::string written = SettleLocked();
+  TellSettled(lock);
   if (written.empty()) return platform::kErrorSuccess;
   const std::uint32_t failure = platform::ReplaceFile(written, target_);
-  // What could not take the target's place is not left behind.
-  if (failure != platform::kErrorSuccess) platform::DeleteFile(written);
+  // What could not take the target's place is not left behind; a part file stays to resume.
+  if (failure != platform::kErrorSuccess && !resumable_) platform::DeleteFile(written);
   return failure;
 }
 
 std::uint32_t DownloadFileBuffer::Discard() {
-  const std::lock_guard<std::mutex> guard(mutex_);
+  std::unique_lock<std::mutex> lock(mutex_);
   const std::string written = SettleLocked();
+  TellSettled(lock);
+  if (resumable_) {
+    // The part file is this download's own, whether or not this run wrote to it.
+    const std::uint32_t failure = platform::DeleteFile(partPath_);
+    return failure == platform::kErrorFileNotFound ? platform::kErrorSuccess : failure;
+  }
   return written.empty() ? platform::kErrorSuccess : platform::DeleteFile(written);
 }
 
 std::string DownloadFileBuffer::WrittenPath() const {
   const std::lock_guard<std::mutex> guard(mutex_);
-  return writtenPath_;
+  return resumable_ ? partPath_ : writtenPath_;
 }
 
 DownloadFileBuffer::pos_type DownloadFileBuffer::getpos(std::ios_base::openmode direction) const {
@@ -110,13 +190,23 @@ bool DownloadFileBuffer::acquire(std::uint8_t*& ptr, size_t& count) {
 }
 
 pplx::task<DownloadFileBuffer::int_type> DownloadFileBuffer::_putc(std::uint8_t ch) {
-  const std::lock_guard<std::mutex> guard(mutex_);
-  if (!WriteLocked(&ch, 1)) return pplx::task_from_result(traits::eof());
-  return pplx::task_from_result(static_cast<int_type>(ch));
+  return _putn(&ch, 1).then([ch](pplx::task<size_t> written) {
+    try {
+      return written.get() == 1 ? static_cast<int_type>(ch) : traits::eof();
+    } catch (const std::exception&) {
+      return traits::eof();
+    }
+  });
 }
 
 pplx::task<size_t> DownloadFileBuffer::_putn(const std::uint8_t* ptr, size_t count) {
   const std::lock_guard<std::mutex> guard(mutex_);
+  if (!placed_) {
+    // The library sends no more until this write is done, so at most a block waits here.
+    pending_.push_back(PendingWrite{std::vector<std::uint8_t>(ptr, ptr + count), {}});
+    return pplx::create_task(pending_.back().written);
+  }
+  if (dropsBody_) return pplx::task_from_result(count);
   if (!WriteLocked(ptr, count)) {
     if (error_ == platform::kErrorSuccess) error_ = kNotOpen;
     return WriteFailed();
@@ -126,9 +216,10 @@ pplx::task<size_t> DownloadFileBuffer::_putn(const std::uint8_t* ptr, size_t cou
 
 pplx::task<void> DownloadFileBuffer::_close_write() {
   {
-    const std::lock_guard<std::mutex> guard(mutex_);
+    std::unique_lock<std::mutex> lock(mutex_);
     // Nothing is created after the close: a cancelled download that never started stays absent.
     CloseLocked();
+    TellSettled(lock);
   }
   return streambuf_state_manager::_close_write();
 }

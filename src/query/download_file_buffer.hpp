@@ -3,6 +3,11 @@
 // its own beside the target, created only when first needed (a request that fails before its
 // response creates nothing), and moved over the target only once the query settles it: a body
 // that breaks off never costs the player the file that was there.
+//
+// A resumable download writes to TARGET.part instead, a name that stays the same from one run of
+// the game to the next: what arrived stays there when the download breaks off, and the next
+// resumable download of the same target continues it. Since whether the body continues the part
+// or replaces it depends on the response's status, its writes wait until Place says where they go.
 #pragma once
 
 #include <cpprest/astreambuf.h>
@@ -11,15 +16,26 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "platform/file.hpp"
 
 namespace fetchling::query {
 
+// Where a resumable download's body goes.
+enum class PartPlacement {
+  Append,    // after the part's bytes: the server sent the rest
+  Restart,   // over the part, emptied first: the server sent the whole file
+  Complete,  // nowhere: the part is the whole file already
+  Refuse,    // nowhere, and the part is left as it was
+};
+
 class DownloadFileBuffer final
     : public concurrency::streams::details::streambuf_state_manager<std::uint8_t> {
  public:
+  struct Resumable {};
   explicit DownloadFileBuffer(std::string path);
+  DownloadFileBuffer(std::string path, Resumable);
   ~DownloadFileBuffer() override;
   DownloadFileBuffer(const DownloadFileBuffer&) = delete;
   DownloadFileBuffer& operator=(const DownloadFileBuffer&) = delete;
@@ -27,6 +43,16 @@ class DownloadFileBuffer final
   // Creates the file beside the target unless that was done already; false when it cannot be.
   bool Open();
   std::uint64_t BytesWritten() const { return bytesWritten_; }
+  // What the target's file will hold: the part's bytes kept and those written since.
+  std::uint64_t BytesOnDisk() const { return keptBytes_ + bytesWritten_; }
+
+  bool IsResumable() const { return resumable_; }
+  // The bytes of the part file when the download started, which it asks the server to skip.
+  std::uint64_t PartBytes() const { return partBytes_; }
+  // Resumable only, once: where the body goes. Writes before it wait for it.
+  void Place(PartPlacement placement);
+  // Resumable only: closes the part file and leaves it for a later download to continue.
+  void KeepPart();
   // The Windows code of the first failure to open or write the file; 0 when none.
   std::uint32_t Error() const { return error_; }
 
@@ -77,7 +103,26 @@ class DownloadFileBuffer final
   // The written file's name, taken over by the caller; empty when there is none.
   std::string SettleLocked();
 
+  struct PendingWrite {
+    std::vector<std::uint8_t> bytes;
+    pplx::task_completion_event<size_t> written;
+  };
+  // The writes that waited for Place, each told its outcome by the caller after the lock is left.
+  using Outcomes = std::vector<std::pair<PendingWrite, bool>>;
+  void PlaceLocked(PartPlacement placement);
+  // Tells the waiting writes that were settled under the lock; after the lock is left, since
+  // what they set off may write again.
+  void TellSettled(std::unique_lock<std::mutex>& lock);
+
   const std::string target_;
+  const bool resumable_ = false;
+  const std::string partPath_;  // resumable only
+  std::uint64_t partBytes_ = 0;
+  std::atomic<std::uint64_t> keptBytes_{0};
+  bool placed_ = true;      // a resumable download's writes wait until it is placed
+  bool dropsBody_ = false;  // placed nowhere: the body is taken and dropped
+  std::vector<PendingWrite> pending_;
+  Outcomes settled_;
   mutable std::mutex mutex_;
   platform::File file_;
   std::string writtenPath_;  // empty until created, and again once moved or deleted

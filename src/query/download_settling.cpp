@@ -14,11 +14,17 @@ void SettleDownload(QueryOwner& owner, QueryRecord& query) {
   const std::u16string& target = query.request.downloadToPath;
   // While the object is being destroyed its owner reports nothing.
   if (query.cancelToken.is_canceled()) {
+    if (!query.deleteIncompleteDownload && file.IsResumable()) {
+      // The game asked to keep what arrived: its part file waits for the next download.
+      file.KeepPart();
+      return;
+    }
     if (!query.deleteIncompleteDownload) {
       // The game asked to keep what arrived: it takes the target's place.
       const std::uint32_t error = file.MoveOverTarget();
       if (error != platform::kErrorSuccess) {
-        owner.ReportError(DownloadFileErrorText(target, error), u"Cancelling the query");
+        owner.ReportError(DownloadFileErrorText(target, error), u"Cancelling the query",
+                          query.request.name);
       }
       return;
     }
@@ -32,7 +38,12 @@ void SettleDownload(QueryOwner& owner, QueryRecord& query) {
         (text::WideTextStream() << u"Couldn't delete the file \"" << text::Utf8ToUtf16(written)
                                 << u"\", got file error " << error << u": " << systemText)
             .str(),
-        u"Cancelling the query");
+        u"Cancelling the query", query.request.name);
+    return;
+  }
+  if (query.failed && file.IsResumable() && !query.response.dropPart) {
+    // What arrived stays in the part file for the next download to continue.
+    file.KeepPart();
     return;
   }
   if (query.failed) {
@@ -44,7 +55,7 @@ void SettleDownload(QueryOwner& owner, QueryRecord& query) {
   const std::uint32_t error = file.MoveOverTarget();
   if (error == platform::kErrorSuccess) return;
   query.failed = true;
-  owner.ReportError(DownloadFileErrorText(target, error), kRunningAQuery);
+  owner.ReportError(DownloadFileErrorText(target, error), kRunningAQuery, query.request.name);
 }
 
 }  // namespace fetchling::query

@@ -18,6 +18,7 @@ namespace fetchling::query {
 struct QuerySettings {
   bool permitDuplicatePostParams = false;
   bool errorsWhenNoMatchingQueries = false;
+  bool errorStatusesAreErrors = false;
 };
 
 class QueryEngine {
@@ -33,6 +34,11 @@ class QueryEngine {
   void SetBodyFile(const std::u16string& path, std::u16string contentType);
   void SetBodyMemory(std::int32_t address, std::int32_t size, std::u16string contentType);
   void SetDownloadToPath(const std::u16string& path);
+  void AddHeader(std::u16string name, std::u16string value);
+  void SetTimeout(std::int32_t seconds);
+  void SetMaxRedirects(std::int32_t redirects);
+  void AcceptCompressed();
+  void ResumeDownload();
 
   // Checks and starts the prepared query; the next one is prepared from scratch whatever happens.
   void Run(const std::u16string& method, const std::u16string& address, const std::u16string& name);

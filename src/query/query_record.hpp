@@ -13,9 +13,12 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "query/download_file_buffer.hpp"
+#include "query/request_headers.hpp"
 
 namespace fetchling::query {
 
@@ -33,12 +36,22 @@ struct QueryRequest {
   std::u16string bodyText;
   concurrency::streams::istream bodyStream;
   std::u16string downloadToPath;
+  RequestHeaders headers;
+  // Set by the game for this query; otherwise the HTTP library's own.
+  std::optional<std::int32_t> timeoutSeconds;
+  std::optional<std::int32_t> maxRedirects;
+  // Asks for a gzip or deflate body, decoded before the text or the file sees it.
+  bool compressed = false;
+  // A download that continues the partial file an earlier one left.
+  bool resume = false;
   std::u16string name;
   std::u16string url;  // empty exactly in a record that never ran
   std::u16string method;
   bool isFileDownload = false;
   // The most bytes of the response kept as text.
   std::uint64_t textLimit = 0;
+  // A status of 400 to 599 ends the query as an error instead of a completion.
+  bool errorStatusesAreErrors = false;
 };
 
 // Written by worker threads while the host's thread reads them.
@@ -47,17 +60,28 @@ struct QueryProgress {
   std::atomic<std::uint64_t> bytesDownloaded{0};
   std::atomic<std::uint64_t> uploadTotal{0};
   std::atomic<std::uint64_t> downloadTotal{0};
+  // The bytes of a resumed download's file before this response's body.
+  std::atomic<std::uint64_t> downloadOffset{0};
 };
 
 // Written by the response chain; read by the game once the query has completed.
 struct QueryResponse {
   web::http::http_response message;
+  // 0 and empty until a response arrives.
+  std::uint16_t statusCode = 0;
+  std::u16string reasonPhrase;
   std::u16string contentType;
   std::u16string content;
+  // The body as it arrived, for a response kept in memory.
+  std::vector<std::uint8_t> bytes;
   concurrency::streams::istream bodyStream;
   // The download-to file, written while the body arrives, and the stream the library writes to.
   std::shared_ptr<DownloadFileBuffer> downloadFile;
   concurrency::streams::ostream downloadFileStream;
+  // A resumable download's part file is deleted at the end rather than kept to resume.
+  bool dropPart = false;
+  // A resumable download refused the response for its status.
+  bool refusedStatus = false;
 };
 
 class QueryRecord {

@@ -3,6 +3,7 @@
 #include <cpprest/filestream.h>
 
 #include <cstring>
+#include <optional>
 
 #include "platform/file.hpp"
 #include "platform/files.hpp"
@@ -136,6 +137,44 @@ void QueryEngine::SetBodyMemory(std::int32_t address, std::int32_t size, std::u1
   prepared.bodyStream = concurrency::streams::bytestream::open_istream(std::move(bytes));
   prepared.bodyKind = BodyKind::Memory;
   prepared.contentType = std::move(type);
+}
+
+void QueryEngine::AddHeader(std::u16string name, std::u16string value) {
+  if (const std::optional<std::u16string> refusal = RefuseHeader(name, value)) {
+    owner.ReportError(*refusal, u"Adding a request header");
+    return;
+  }
+  next->request.headers.emplace_back(std::move(name), std::move(value));
+}
+
+void QueryEngine::SetTimeout(std::int32_t seconds) {
+  if (seconds < 1) {
+    owner.ReportError((text::WideTextStream()
+                       << u"The timeout must be at least 1 second, not " << seconds << u".")
+                          .str(),
+                      u"Setting the query timeout");
+    return;
+  }
+  next->request.timeoutSeconds = seconds;
+}
+
+void QueryEngine::SetMaxRedirects(std::int32_t redirects) {
+  if (redirects < 0) {
+    owner.ReportError((text::WideTextStream()
+                       << u"The redirect limit must be 0 or more, not " << redirects << u".")
+                          .str(),
+                      u"Setting the redirect limit");
+    return;
+  }
+  next->request.maxRedirects = redirects;
+}
+
+void QueryEngine::AcceptCompressed() {
+  next->request.compressed = true;
+}
+
+void QueryEngine::ResumeDownload() {
+  next->request.resume = true;
 }
 
 void QueryEngine::SetDownloadToPath(const std::u16string& filePath) {

@@ -3,11 +3,13 @@
 #include <new>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 #include "platform/system_error.hpp"
 #include "query/download_settling.hpp"
 #include "query/library_text.hpp"
 #include "query/response_limits.hpp"
+#include "query/resume_answer.hpp"
 #include "text/utf.hpp"
 #include "text/wide_text_stream.hpp"
 
@@ -30,12 +32,34 @@ enum class Stage {
 class RefusedBody : public std::runtime_error {
  public:
   RefusedBody() : std::runtime_error("refused body") {}
+  // The report when the refusal is told as it is (UTF-8).
+  explicit RefusedBody(const std::string& report) : std::runtime_error(report) {}
 };
+
+// A resumable download learns from the status whether its body continues the part file.
+void PlaceResumedBody(QueryRecord& query, const http_response& headers) {
+  DownloadFileBuffer& file = *query.response.downloadFile;
+  const ResumeAnswer answer = ReadResumeAnswer(
+      query.response.statusCode, query.response.reasonPhrase, headers.headers(), file.PartBytes());
+  query.progress.downloadOffset = answer.offset;
+  query.progress.downloadTotal = answer.placement == PartPlacement::Complete
+                                     ? answer.offset
+                                     : answer.offset + headers.headers().content_length();
+  file.Place(answer.placement);
+  if (!answer.problem) return;
+  query.response.dropPart = answer.dropPart;
+  query.response.refusedStatus = answer.byStatus;
+  // None of the body is wanted.
+  query.transferSource.cancel();
+  throw RefusedBody(text::Utf16ToUtf8(*answer.problem));
+}
 
 // The headers have arrived. Gives the task of the whole body.
 pplx::task<http_response> TakeHeaders(QueryRecord& query, Stage& stage,
                                       const http_response& headers) {
   query.response.message = headers;
+  query.response.statusCode = headers.status_code();
+  query.response.reasonPhrase = FromLibrary(headers.reason_phrase());
   query.response.contentType = FromLibrary(headers.headers().content_type());
   query.progress.downloadTotal = headers.headers().content_length();
   if (!query.request.isFileDownload && query.progress.downloadTotal > query.request.textLimit) {
@@ -44,7 +68,9 @@ pplx::task<http_response> TakeHeaders(QueryRecord& query, Stage& stage,
     query.transferSource.cancel();
     throw RefusedBody();
   }
-  if (query.request.isFileDownload) {
+  if (query.request.isFileDownload && query.response.downloadFile->IsResumable()) {
+    PlaceResumedBody(query, headers);
+  } else if (query.request.isFileDownload) {
     // Even an empty body leaves a file; a failure here is reported once the body is in.
     query.response.downloadFile->Open();
   } else {
@@ -55,8 +81,9 @@ pplx::task<http_response> TakeHeaders(QueryRecord& query, Stage& stage,
 }
 
 // The body has arrived whole. Gives its text, or nothing for a download.
-pplx::task<std::u16string> ReceiveBody(QueryRecord& query, Stage& stage,
+pplx::task<std::u16string> ReceiveBody(const std::shared_ptr<QueryRecord>& kept, Stage& stage,
                                        const http_response& whole) {
+  QueryRecord& query = *kept;
   // The limit may have been passed as the last block arrived; a file may have failed to write.
   if (query.tooLarge) throw RefusedBody();
   if (query.request.isFileDownload) {
@@ -64,8 +91,15 @@ pplx::task<std::u16string> ReceiveBody(QueryRecord& query, Stage& stage,
     return pplx::task_from_result(std::u16string());
   }
   stage = Stage::Text;
-  // The library decodes by the response's content type.
-  return whole.extract_utf16string(false);
+  // The body's bytes are kept for the game as they came; the text is decoded from a copy, by the
+  // response's content type, as the library decodes it.
+  return whole.extract_vector().then([kept, whole](std::vector<unsigned char> bytes) {
+    kept->response.bytes = bytes;
+    http_response copy(whole.status_code());
+    copy.set_body(std::move(bytes));
+    copy.headers() = whole.headers();
+    return copy.extract_utf16string(false);
+  });
 }
 
 // The text has been decoded; a download has nothing more to do.
@@ -86,6 +120,12 @@ std::optional<std::u16string> Problem(const QueryRecord& query, Stage stage,
   } catch (const std::bad_alloc&) {
     // Memory ran out while the response was kept: an error, never an empty text that looks right.
     return std::u16string(kOutOfMemory);
+  } catch (const web::http::http_exception& error) {
+    // A timeout the game chose is told in its own words; the library's default keeps the
+    // library's text, as games made before could see it.
+    const std::optional<std::int32_t> timeout = query.request.timeoutSeconds;
+    problem = timeout && error.error_code() == std::errc::timed_out ? TimedOutText(*timeout)
+                                                                    : ExceptionText(error);
   } catch (const std::exception& error) {
     problem = ExceptionText(error);
   } catch (...) {
@@ -103,22 +143,36 @@ std::optional<std::u16string> Problem(const QueryRecord& query, Stage stage,
   return problem;
 }
 
+// The report of an error status, for a game that asked for one; checked once the whole body has
+// arrived, so that the game can still read what the server said.
+std::optional<std::u16string> ErrorStatus(const QueryRecord& query) {
+  const std::uint16_t status = query.response.statusCode;
+  if (!query.request.errorStatusesAreErrors || status < 400 || status > 599) return std::nullopt;
+  if (query.cancelToken.is_canceled()) return std::nullopt;
+  return ServerAnsweredText(status, query.response.reasonPhrase);
+}
+
 // Task-based, so that it sees every outcome: reports a failure once and hands the query back.
 // Nothing may escape it, or the query would never be handed back.
 void Conclude(QueryOwner& owner, const std::shared_ptr<QueryRecord>& query, Stage stage,
               const pplx::task<void>& outcome) {
+  // A status the game is told of as an error comes after the query, whose response it reads.
+  std::optional<std::u16string> statusProblem;
   try {
-    const std::optional<std::u16string> problem = Problem(*query, stage, outcome);
-    if (problem) {
-      query->failed = true;
-      owner.ReportError(*problem, kRunningAQuery);
-    }
+    std::optional<std::u16string> problem = Problem(*query, stage, outcome);
+    if (!problem) statusProblem = ErrorStatus(*query);
+    if (problem && query->response.refusedStatus) statusProblem = std::exchange(problem, {});
+    if (problem || statusProblem) query->failed = true;
+    if (problem) owner.ReportError(*problem, kRunningAQuery, query->request.name);
   } catch (const std::bad_alloc&) {
     // Not even the report fits in memory; the query fails all the same.
     query->failed = true;
   }
   if (query->request.isFileDownload) {
-    query->progress.bytesDownloaded = query->response.downloadFile->BytesWritten();
+    query->progress.bytesDownloaded = query->response.downloadFile->BytesOnDisk();
+    // The announced length was that of the compressed body; the game's size is the file's.
+    if (query->request.compressed)
+      query->progress.downloadTotal = query->progress.bytesDownloaded.load();
   } else if (stage != Stage::Text) {
     // No text was decoded: the size read is that of the empty text.
     query->progress.downloadTotal = 0;
@@ -128,10 +182,29 @@ void Conclude(QueryOwner& owner, const std::shared_ptr<QueryRecord>& query, Stag
     SettleDownload(owner, *query);
   } catch (const std::bad_alloc&) {  // NOLINT(bugprone-empty-catch): only its report was lost.
   }
-  owner.FinishQuery(query);
+  if (statusProblem) {
+    owner.FinishQueryThenReport(query, *statusProblem, kRunningAQuery);
+  } else {
+    owner.FinishQuery(query);
+  }
 }
 
 }  // namespace
+
+std::u16string TimedOutText(std::int32_t seconds) {
+  return (text::WideTextStream() << u"The query timed out after waiting " << seconds
+                                 << (seconds == 1 ? u" second" : u" seconds")
+                                 << u" for the server.")
+      .str();
+}
+
+std::u16string ServerAnsweredText(std::uint16_t status, std::u16string_view reason) {
+  text::WideTextStream message;
+  message << u"The server answered " << status;
+  if (!reason.empty()) message << u" " << reason;
+  message << u".";
+  return message.str();
+}
 
 std::u16string DownloadFileErrorText(std::u16string_view target, std::uint32_t code) {
   const std::u16string systemText =
@@ -151,7 +224,7 @@ void AttachResponseChain(QueryOwner& owner, std::shared_ptr<QueryRecord> query,
       // The headers: the body's type and size, and where it goes.
       .then([query, stage](http_response headers) { return TakeHeaders(*query, *stage, headers); })
       // The whole body: checked, and decoded when it is kept as text.
-      .then([query, stage](http_response whole) { return ReceiveBody(*query, *stage, whole); })
+      .then([query, stage](http_response whole) { return ReceiveBody(query, *stage, whole); })
       // The text kept for the game, or the download done.
       .then([query](std::u16string text) { KeepText(*query, std::move(text)); })
       // Whatever happened above: one report at most, and the query handed back.

@@ -19,11 +19,19 @@ namespace fetchling::query {
 // The action description of every report made while a query runs.
 inline constexpr char16_t kRunningAQuery[] = u"Running a query";
 
+// The report of a query that waited longer than the timeout the game set for it.
+std::u16string TimedOutText(std::int32_t seconds);
+
+// The report of a response whose status the game treats as an error: "The server answered 404
+// Not Found."
+std::u16string ServerAnsweredText(std::uint16_t status, std::u16string_view reason);
+
 // The report of a download that could not be written to, or moved over, its target.
 std::u16string DownloadFileErrorText(std::u16string_view target, std::uint32_t code);
 
-// Chains the reception of `query`'s response to `response`. The owner's FinishQuery is called
-// exactly once, whatever fails, after at most one report of the failure; the chain never throws.
+// Chains the reception of `query`'s response to `response`. The owner's FinishQuery (or, for a
+// status the game is told of as an error, FinishQueryThenReport) is called exactly once, whatever
+// fails, after at most one report of the failure; the chain never throws.
 // The owner must outlive the chain: it waits for its running queries before it goes.
 void AttachResponseChain(QueryOwner& owner, std::shared_ptr<QueryRecord> query,
                          pplx::task<web::http::http_response> response);

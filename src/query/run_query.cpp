@@ -1,10 +1,12 @@
 // Starting a query: the tests of method, address and name, the request, and its response chain.
 #include <cpprest/http_client.h>
+#include <cpprest/http_compression.h>
 
 #include <array>
 #include <optional>
 #include <string_view>
 
+#include "query/download_redirects.hpp"
 #include "query/library_text.hpp"
 #include "query/post_parameters.hpp"
 #include "query/query_engine.hpp"
@@ -30,12 +32,30 @@ std::optional<std::string_view> CanonicalMethod(std::u16string_view method) {
   return std::nullopt;
 }
 
+// gzip and deflate, which every server that compresses offers; decoded by the library.
+std::vector<std::shared_ptr<web::http::compression::decompress_factory>> Decompressors() {
+  namespace builtin = web::http::compression::builtin;
+  std::vector<std::shared_ptr<web::http::compression::decompress_factory>> factories;
+  for (const utility::char_t* algorithm : {builtin::algorithm::GZIP, builtin::algorithm::DEFLATE}) {
+    // Nothing when the library was built without compression: the request then asks for none.
+    if (auto factory = builtin::get_decompress_factory(algorithm)) factories.push_back(factory);
+  }
+  return factories;
+}
+
 // The request for a checked query, with its body and progress counting. Throws when the library
 // refuses the address (a scheme other than http or https, no host) or the body.
-web::http::http_request BuildRequest(const std::shared_ptr<QueryRecord>& query) {
+// A redirect's hop may ask for a GET without the body (`asGet`).
+web::http::http_request BuildRequest(const std::shared_ptr<QueryRecord>& query,
+                                     bool asGet = false) {
   QueryRequest& prepared = query->request;
-  const std::string_view method = CanonicalMethod(prepared.method).value();  // checked already
+  const std::string_view method =
+      asGet ? "GET" : CanonicalMethod(prepared.method).value();  // checked already
   web::http::http_request request(utility::conversions::to_string_t(std::string(method)));
+  if (prepared.compressed) request.set_decompress_factories(Decompressors());
+  for (const auto& [name, value] : prepared.headers) {
+    request.headers().add(ToLibrary(name), ToLibrary(value));
+  }
   // The library may hold the request after the query has ended: the handler does not keep it.
   const std::weak_ptr<QueryRecord> counted = query;
   request.set_progress_handler(
@@ -46,14 +66,14 @@ web::http::http_request BuildRequest(const std::shared_ptr<QueryRecord>& query) 
           query->progress.bytesUploaded = bytes;
           return;
         }
-        query->progress.bytesDownloaded = bytes;
+        query->progress.bytesDownloaded = query->progress.downloadOffset + bytes;
         // A body kept in memory stops at the limit, before it can exhaust the host's memory.
         if (!query->request.isFileDownload && bytes > query->request.textLimit &&
             !query->tooLarge.exchange(true)) {
           query->transferSource.cancel();
         }
       });
-  switch (prepared.bodyKind) {
+  switch (asGet ? BodyKind::None : prepared.bodyKind) {
     case BodyKind::PostParameters:
     case BodyKind::Text:
       // Sent as UTF-8 with "; charset=utf-8" added; a type naming a charset already is refused.
@@ -72,11 +92,19 @@ web::http::http_request BuildRequest(const std::shared_ptr<QueryRecord>& query) 
   }
   if (prepared.isFileDownload) {
     QueryResponse& received = query->response;
-    received.downloadFile =
-        std::make_shared<DownloadFileBuffer>(text::Utf16ToUtf8(prepared.downloadToPath));
+    const std::string target = text::Utf16ToUtf8(prepared.downloadToPath);
+    received.downloadFile = prepared.resume ? std::make_shared<DownloadFileBuffer>(
+                                                  target, DownloadFileBuffer::Resumable())
+                                            : std::make_shared<DownloadFileBuffer>(target);
     received.downloadFileStream =
         concurrency::streams::streambuf<std::uint8_t>(received.downloadFile);
     request.set_response_stream(received.downloadFileStream);
+    // Only the rest of a partial file is asked for; the object's range replaces the game's.
+    if (const std::uint64_t partBytes = received.downloadFile->PartBytes(); partBytes > 0) {
+      request.headers().remove(web::http::header_names::range);
+      request.headers().add(web::http::header_names::range,
+                            "bytes=" + std::to_string(partBytes) + "-");
+    }
   }
   return request;
 }
@@ -88,8 +116,17 @@ web::http::http_request BuildRequest(const std::shared_ptr<QueryRecord>& query) 
 web::http::client::http_client_config ClientConfig(const QueryRequest& request) {
   constexpr std::size_t kDownloadBlock = 256 * 1024;
   web::http::client::http_client_config config;
-  config.set_timeout(ResponseTimeout());
+  config.set_timeout(request.timeoutSeconds ? std::chrono::seconds(*request.timeoutSeconds)
+                                            : ResponseTimeout());
   if (request.isFileDownload) config.set_chunksize(kDownloadBlock);
+  // Without the game's limit, redirects are followed as the library does by default; a
+  // download's are followed by the query itself (see download_redirects.hpp).
+  if (request.isFileDownload) {
+    config.set_max_redirects(0);
+  } else if (request.maxRedirects) {
+    config.set_max_redirects(static_cast<std::size_t>(*request.maxRedirects));
+  }
+  if (request.compressed) config.set_request_compressed_response(true);
   return config;
 }
 
@@ -116,13 +153,13 @@ void QueryEngine::Run(const std::u16string& method, const std::u16string& addres
                        << u") is not valid. It must be GET, POST, PUT, DELETE, HEAD, OPTIONS, "
                           u"TRACE, CONNECT, MERGE, or PATCH.")
                           .str(),
-                      kRunningAQuery);
+                      kRunningAQuery, name);
     return;
   }
   if (!web::uri::validate(ToLibrary(address))) {
     owner.ReportError(
         (text::WideTextStream() << u"The URL to query " << name << u" is not valid.").str(),
-        kRunningAQuery);
+        kRunningAQuery, name);
     return;
   }
   if (!name.empty()) {
@@ -133,7 +170,7 @@ void QueryEngine::Run(const std::u16string& method, const std::u16string& addres
     if (taken) {
       owner.ReportError(
           (text::WideTextStream() << u"A query with name " << name << u" already exists.").str(),
-          kRunningAQuery);
+          kRunningAQuery, name);
       return;
     }
   }
@@ -142,7 +179,7 @@ void QueryEngine::Run(const std::u16string& method, const std::u16string& addres
     if (!body) {
       owner.ReportError(
           u"Something went wrong with concating/encoding the POST parameters. Query aborted.",
-          kRunningAQuery);
+          kRunningAQuery, name);
       return;
     }
     request.bodyText = std::move(*body);
@@ -152,6 +189,7 @@ void QueryEngine::Run(const std::u16string& method, const std::u16string& addres
   request.method = method;
   request.name = name;
   request.textLimit = TextResponseLimit();
+  request.errorStatusesAreErrors = settings.errorStatusesAreErrors;
   Start(query);
 }
 
@@ -161,24 +199,33 @@ void QueryEngine::Start(std::shared_ptr<QueryRecord> query) {
       u"https://.";
   std::unique_ptr<web::http::client::http_client> client;
   web::http::http_request request;
+  const web::http::client::http_client_config config = ClientConfig(query->request);
   try {
     // A client of its own per query; the library keeps what the running request needs.
     client = std::make_unique<web::http::client::http_client>(
-        web::uri(ToLibrary(query->request.url)), ClientConfig(query->request));
+        web::uri(ToLibrary(query->request.url)), config);
     request = BuildRequest(query);
   } catch (const std::exception&) {
-    owner.ReportError(kBadAddress, kRunningAQuery);
+    owner.ReportError(kBadAddress, kRunningAQuery, query->request.name);
     return;
   }
   running.Add(query);
   try {
     pplx::task<web::http::http_response> response =
         client->request(request, query->transferSource.get_token());
+    if (query->request.isFileDownload) {
+      const std::size_t limit = query->request.maxRedirects
+                                    ? static_cast<std::size_t>(*query->request.maxRedirects)
+                                    : web::http::client::http_client_config().max_redirects();
+      response = FollowRedirects(
+          query, config, [query](bool asGet) { return BuildRequest(query, asGet); },
+          client->base_uri(), std::move(response), limit);
+    }
     AttachResponseChain(owner, query, std::move(response));
   } catch (const std::exception&) {
     // With no chain to finish it, a query left in the list would hold up destruction for ever.
     running.Remove(query);
-    owner.ReportError(kBadAddress, kRunningAQuery);
+    owner.ReportError(kBadAddress, kRunningAQuery, query->request.name);
   }
 }
 

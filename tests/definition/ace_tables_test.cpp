@@ -87,9 +87,9 @@ TEST(OwnDocumentTables, EveryRecord) {
   DefinitionScene scene;
   ASSERT_EQ(scene.Initialize(), 0);
   const fusion::RunObjectInfos& infos = scene.Plugin().Infos();
-  EXPECT_EQ(infos.numActions, 9);
+  EXPECT_EQ(infos.numActions, 15);
   EXPECT_EQ(infos.numConditions, 5);
-  EXPECT_EQ(infos.numExpressions, 20);
+  EXPECT_EQ(infos.numExpressions, 26);
   for (const ExpectedRecord& record : expected) {
     EXPECT_EQ(scene.HostRecord(record.exportName, record.number), record.words)
         << record.exportName << " " << record.number;

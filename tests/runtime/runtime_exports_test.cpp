@@ -32,9 +32,9 @@ TEST(RuntimeExports, RunObjectInfosDescribeTheObject) {
       OwnPlugin().Export<fusion::GetRunObjectInfosFn>("GetRunObjectInfos");
   ASSERT_EQ(getRunObjectInfos(&OwnPlugin().Editor(), &infos), 1);
   EXPECT_EQ(infos.numConditions, 5);
-  EXPECT_EQ(infos.numActions, 9);
-  EXPECT_EQ(infos.numExpressions, 20);
-  EXPECT_EQ(infos.editDataSize, 39);
+  EXPECT_EQ(infos.numActions, 15);
+  EXPECT_EQ(infos.numExpressions, 26);
+  EXPECT_EQ(infos.editDataSize, 44);
   EXPECT_EQ(std::string(infos.identifier, 4), "FTCH");
   EXPECT_EQ(infos.version, 8);
   EXPECT_EQ(infos.windowProcPriority, 100);
@@ -42,10 +42,10 @@ TEST(RuntimeExports, RunObjectInfosDescribeTheObject) {
   EXPECT_EQ(infos.editorPreferences, 0);
   EXPECT_EQ(infos.hostReserved, 0xAB) << "byte 25 is the host's";
   // Each table has one entry per number and ends with a null slot.
-  EXPECT_NE(infos.actions[8], nullptr);
-  EXPECT_EQ(infos.actions[9], nullptr);
+  EXPECT_NE(infos.actions[14], nullptr);
+  EXPECT_EQ(infos.actions[15], nullptr);
   EXPECT_EQ(infos.conditions[5], nullptr);
-  EXPECT_EQ(infos.expressions[20], nullptr);
+  EXPECT_EQ(infos.expressions[26], nullptr);
 }
 
 TEST(RuntimeExports, RunRecordSizeIsTheHostHeaderAndOnePointer) {

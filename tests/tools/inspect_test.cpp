@@ -52,6 +52,11 @@ TEST(Inspect, ShowsInformationMenusEntriesAndProperties) {
       "  4  %o : On query with name prefix %0 completed OK  (triggered)",
       "  15  Running_PercentDownloaded(  -> float",
       "  2  Delete all incomplete downloads on extension destroyed  (Checkbox, default not ticked)",
+      // Entries added later are listed like the first ones.
+      "  14  Copy last response body to memory address %0, at most %1 bytes",
+      "      %1 Size of the memory block in bytes (number)",
+      "  23  Response_Header$(  -> text",
+      "  3  Treat HTTP error statuses as errors  (Checkbox, default not ticked)",
   };
   for (const char* line : lines) {
     EXPECT_NE(("\n" + outcome.out).find("\n" + std::string(line) + "\n"), std::string::npos)

@@ -122,5 +122,110 @@ TEST(Run, FailuresAreReportedOnStderrWithTheirStatus) {
   }
 }
 
+TEST(Run, IncludePrintsTheStatusLineAndHeadersBeforeTheBody) {
+  LoopbackServer server;
+  Reply created;
+  created.status = 201;
+  created.body = "{\"id\": 7}";
+  created.extraHeaders = {{"ETag", "\"v7\""}};
+  server.Route("/scores", fetchling::testing::Always(created));
+  Reply missing;
+  missing.status = 404;
+  missing.body = "gone";
+  server.Route("/missing", fetchling::testing::Always(missing));
+
+  const ToolOutcome outcome = RunTool({"run", "-i", server.Url("/scores"), "--fps", kFast});
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_EQ(outcome.out.rfind("HTTP 201 Created\r\n", 0), 0u) << outcome.out;
+  EXPECT_NE(outcome.out.find("\r\nETag: \"v7\"\r\n"), std::string::npos) << outcome.out;
+  const std::string tail = "\r\n\r\n{\"id\": 7}";
+  ASSERT_GE(outcome.out.size(), tail.size());
+  EXPECT_EQ(outcome.out.substr(outcome.out.size() - tail.size()), tail);
+
+  // The head of a response the game was told of as an error is still printed.
+  const ToolOutcome failed = RunTool({"run", server.Url("/missing"), "--include", "--property",
+                                      "Treat HTTP error statuses as errors", "--fps", kFast});
+  EXPECT_EQ(failed.status, 1);
+  EXPECT_EQ(failed.out.rfind("HTTP 404 Not Found\r\n", 0), 0u) << failed.out;
+  EXPECT_EQ(failed.err, "error: The server answered 404 Not Found.\n  while: Running a query\n");
+}
+
+TEST(Run, TransferOptionsMapOntoTheActions) {
+  TempFolder folder;
+  LoopbackServer server;
+  Reply held;
+  held.hold = true;
+  server.Route("/hold", fetchling::testing::Always(held));
+  Reply moved;
+  moved.status = 302;
+  moved.extraHeaders = {{"Location", "/echo"}};
+  server.Route("/moved", fetchling::testing::Always(moved));
+  const std::filesystem::path target = folder.Path() / "echo.txt";
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+    int status;
+    std::string outStart;
+    std::string err;
+  } cases[] = {
+      {"a request header",
+       {"run", server.Url("/echo"), "--header", "Authorization: Bearer t0k"},
+       0,
+       "GET /echo\n",
+       ""},
+      {"a header the object refuses: nothing is run",
+       {"run", server.Url("/echo"), "--header", "Bad Name: x"},
+       1,
+       "",
+       "error: The header name \"Bad Name\" is not valid: use letters, digits and "
+       "!#$%&'*+-.^_`|~ only.\n  while: Adding a request header\nthe query was not run\n"},
+      {"a header without a colon",
+       {"run", server.Url("/echo"), "--header", "Authorization"},
+       2,
+       "",
+       "fetchling run: --header wants NAME:VALUE, not 'Authorization'\n"},
+      {"a timeout",
+       {"run", server.Url("/hold"), "--timeout", "1"},
+       1,
+       "",
+       "error: The query timed out after waiting 1 second for the server.\n  while: Running a "
+       "query\n"},
+      {"no redirect followed",
+       {"run", server.Url("/moved"), "--max-redirects", "0", "-i"},
+       0,
+       "HTTP 302 Found\r\n",
+       ""},
+      {"redirects followed",
+       {"run", server.Url("/moved"), "--max-redirects", "1"},
+       0,
+       "GET /echo\n",
+       ""},
+      {"a compressed answer asked for",
+       {"run", server.Url("/echo"), "--compressed"},
+       0,
+       "GET /echo\naccept-encoding: gzip",
+       ""},
+      {"a resumable download",
+       {"run", server.Url("/echo"), "--download", target.string(), "--resume"},
+       0,
+       "saved ",
+       ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"--fps", kFast});
+    const ToolOutcome outcome = RunTool(args);
+    EXPECT_EQ(outcome.status, c.status) << outcome.err;
+    EXPECT_EQ(outcome.out.rfind(c.outStart, 0), 0u) << outcome.out;
+    EXPECT_EQ(outcome.err.compare(0, c.err.size(), c.err), 0) << outcome.err;
+  }
+  const std::vector<ReceivedRequest> received = server.Received();
+  ASSERT_FALSE(received.empty());
+  EXPECT_EQ(received[0].headers.at("authorization"), "Bearer t0k");
+  EXPECT_TRUE(std::filesystem::exists(target));
+  EXPECT_FALSE(std::filesystem::exists(folder.Path() / "echo.txt.part"));
+}
+
 }  // namespace
 }  // namespace fetchling_test

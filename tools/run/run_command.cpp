@@ -38,6 +38,7 @@ struct RunSettings {
   std::optional<std::chrono::milliseconds> cancelAfter;
   std::vector<std::string> properties;
   bool quiet = false;
+  bool include = false;  // the status line and headers before the body
   int framesPerSecond = kGameFramesPerSecond;
   std::string plugin = DefaultPluginPath();
 };
@@ -80,6 +81,40 @@ RunSettings ReadSettings(const std::vector<std::string>& args) {
           settings.cancelAfter =
               std::chrono::milliseconds(ParseInteger(value, "--cancel-after", 0, 86400000));
         }},
+       {"--header", true,
+        [&](const std::string& value) {
+          const std::size_t colon = value.find(':');
+          if (colon == std::string::npos)
+            throw UsageError("--header wants NAME:VALUE, not '" + value + "'");
+          // "Name: value" as curl takes it: the blanks after the colon are not the value's.
+          const std::size_t start = value.find_first_not_of(' ', colon + 1);
+          settings.preparation.push_back(
+              {kAddRequestHeader,
+               {Utf8ToUtf16(value.substr(0, colon)),
+                Utf8ToUtf16(start == std::string::npos ? "" : value.substr(start))}});
+        }},
+       {"--timeout", true,
+        [&](const std::string& value) {
+          settings.preparation.push_back(
+              {kSetTimeout,
+               {static_cast<std::int32_t>(ParseInteger(value, "--timeout", 1, 86400))}});
+        }},
+       {"--max-redirects", true,
+        [&](const std::string& value) {
+          settings.preparation.push_back(
+              {kSetMaxRedirects,
+               {static_cast<std::int32_t>(ParseInteger(value, "--max-redirects", 0, 1000))}});
+        }},
+       {"--compressed", false,
+        [&](const std::string&) {
+          settings.preparation.push_back({kAcceptCompressed, {}});
+        }},
+       {"--resume", false,
+        [&](const std::string&) {
+          settings.preparation.push_back({kResumeDownload, {}});
+        }},
+       {"-i", false, [&](const std::string&) { settings.include = true; }},
+       {"--include", false, [&](const std::string&) { settings.include = true; }},
        {"--property", true,
         [&](const std::string& value) { settings.properties.push_back(value); }},
        {"--quiet", false, [&](const std::string&) { settings.quiet = true; }},
@@ -123,15 +158,27 @@ std::string WithoutLineEnd(std::string text) {
   return text;
 }
 
+// The status line and the headers, as the object gives them, and the blank line before the body.
+std::string StatusAndHeaders(fusion_host::Instance& object) {
+  std::string text = "HTTP " + std::to_string(object.Expression(kResponseStatusCode).integer);
+  const std::string reason = TextOf(object.Expression(kResponseStatusText));
+  if (!reason.empty()) text += " " + reason;
+  return text + "\r\n" + TextOf(object.Expression(kResponseAllHeaders)) + "\r\n";
+}
+
 // What the object handed over for the last query, on stdout. Returns whether the output ends
 // a line, so that what stderr says next starts on a line of its own.
-bool PrintResponse(fusion_host::Instance& object) {
+bool PrintResponse(fusion_host::Instance& object, bool include, bool completed) {
   std::string text;
-  if (object.Condition(kLastQueryHadFileDownload)) {
-    text = "saved " + std::to_string(object.Expression(kResponseSizeInBytes).integer) +
-           " bytes to " + TextOf(object.Expression(kResponseDownloadToPath)) + "\n";
-  } else {
-    text = TextOf(object.Expression(kResponseContent));
+  // A response that arrived has its head printed, also when the game was told of an error.
+  if (include && object.Expression(kResponseStatusCode).integer != 0) {
+    text = StatusAndHeaders(object);
+  }
+  if (completed && object.Condition(kLastQueryHadFileDownload)) {
+    text += "saved " + std::to_string(object.Expression(kResponseSizeInBytes).integer) +
+            " bytes to " + TextOf(object.Expression(kResponseDownloadToPath)) + "\n";
+  } else if (completed) {
+    text += TextOf(object.Expression(kResponseContent));
   }
   std::cout << text;
   std::cout.flush();
@@ -202,7 +249,7 @@ int RunCommand(const std::vector<std::string>& args) {
   }
   bar.Clear();
 
-  if (completed && !PrintResponse(object) && !errors.empty()) {
+  if (!PrintResponse(object, settings.include, completed) && !errors.empty()) {
     // stdout and stderr are often the same terminal.
     std::cout << "\n";
     std::cout.flush();

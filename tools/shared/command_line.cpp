@@ -30,7 +30,9 @@ void ParseArguments(const std::vector<std::string>& args, const std::vector<Opti
   if (AsksForHelp(args, options)) throw HelpRequest();
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    if (arg.size() < 2 || arg.compare(0, 2, "--") != 0) {
+    // Options are "--word", or a letter after one dash ("-i"); a lone "-" is an argument.
+    const bool isOption = arg.size() >= 2 && arg[0] == '-' && (arg[1] == '-' || arg.size() == 2);
+    if (!isOption) {
       positional(arg);
       continue;
     }

@@ -1,0 +1,73 @@
+#include "query/download_redirects.hpp"
+
+#include <optional>
+
+#include "text/ascii_case.hpp"
+
+namespace fetchling::query {
+namespace {
+
+using web::http::http_response;
+
+struct Hop {
+  web::uri address;
+  bool asGet = false;
+};
+
+// Where a redirect sends the request, and how; nothing when it is not one to follow.
+std::optional<Hop> NextHop(const QueryRecord& query, const web::uri& from,
+                           const http_response& response) {
+  const web::http::status_code status = response.status_code();
+  const bool keepsMethod = status == 307 || status == 308;
+  if (status != 301 && status != 302 && status != 303 && !keepsMethod) return std::nullopt;
+  const auto location = response.headers().find(web::http::header_names::location);
+  if (location == response.headers().end() || location->second.empty()) return std::nullopt;
+  web::uri to;
+  try {
+    to = web::uri(from.resolve_uri(location->second));
+  } catch (const std::exception&) {
+    return std::nullopt;  // an address that cannot be read is the game's to see
+  }
+  // As the library does: never from https down to http, and only to http or https.
+  const bool downgrade = from.scheme() == "https" && to.scheme() == "http";
+  if (downgrade || (to.scheme() != "http" && to.scheme() != "https")) return std::nullopt;
+  const QueryRequest& request = query.request;
+  // 303 asks for a GET, and a POST met with 301 or 302 becomes one, as browsers do it.
+  const bool asGet =
+      status == 303 ||
+      (!keepsMethod && text::EqualsIgnoringAsciiCase(request.method, std::u16string(u"POST")));
+  // A body read from a file or memory has been sent and cannot be sent again.
+  const bool streamBody =
+      request.bodyKind == BodyKind::File || request.bodyKind == BodyKind::Memory;
+  if (!asGet && streamBody) return std::nullopt;
+  return Hop{to, asGet};
+}
+
+// This hop's file is not the download's: what it got goes, a part file stays as it was.
+void Abandon(const std::shared_ptr<DownloadFileBuffer>& file) {
+  if (file->IsResumable()) {
+    file->KeepPart();
+  } else {
+    file->Discard();
+  }
+}
+
+}  // namespace
+
+pplx::task<http_response> FollowRedirects(const std::shared_ptr<QueryRecord>& query,
+                                          web::http::client::http_client_config config,
+                                          HopRequest makeRequest, web::uri address,
+                                          pplx::task<http_response> sent, std::size_t limit) {
+  return sent.then([query, config, makeRequest, address, limit](http_response response) {
+    const std::optional<Hop> next = limit == 0 ? std::nullopt : NextHop(*query, address, response);
+    if (!next) return pplx::task_from_result(response);
+    Abandon(query->response.downloadFile);
+    // A client of its own for each hop, as for the first.
+    web::http::client::http_client client(next->address, config);
+    pplx::task<http_response> hop =
+        client.request(makeRequest(next->asGet), query->transferSource.get_token());
+    return FollowRedirects(query, config, makeRequest, next->address, std::move(hop), limit - 1);
+  });
+}
+
+}  // namespace fetchling::query

@@ -1,0 +1,20 @@
+// The headers a game adds to its next request, and what it may not add: a name must be an HTTP
+// token and a value must not break the line (no header of the game's can smuggle in another), and
+// the headers that describe the body or the address stay the object's own.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace fetchling::query {
+
+// In the order added; a name added twice is sent once, its values joined with ", ".
+using RequestHeaders = std::vector<std::pair<std::u16string, std::u16string>>;
+
+// Why the header cannot be added, as the game reads it; nothing when it can.
+std::optional<std::u16string> RefuseHeader(std::u16string_view name, std::u16string_view value);
+
+}  // namespace fetchling::query

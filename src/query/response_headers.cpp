@@ -1,0 +1,22 @@
+#include "query/response_headers.hpp"
+
+#include "query/library_text.hpp"
+
+namespace fetchling::query {
+
+std::u16string ResponseHeader(const QueryResponse& response, std::u16string_view name) {
+  const web::http::http_headers& headers = response.message.headers();
+  // The library's headers compare names without regard to case.
+  const auto found = headers.find(ToLibrary(name));
+  return found == headers.end() ? std::u16string() : FromLibrary(found->second);
+}
+
+std::u16string AllResponseHeaders(const QueryResponse& response) {
+  std::u16string lines;
+  for (const auto& [name, value] : response.message.headers()) {
+    lines += FromLibrary(name) + u": " + FromLibrary(value) + u"\r\n";
+  }
+  return lines;
+}
+
+}  // namespace fetchling::query
