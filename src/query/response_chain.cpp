@@ -65,7 +65,8 @@ pplx::task<std::u16string> ReceiveBody(QueryRecord& query, Stage& stage,
   }
   stage = Stage::Text;
   // The library decodes by the response's content type.
-  return whole.extract_utf16string(false);
+  return whole.extract_utf16string(false).then(
+      [](::utf16string text) { return FromLibraryUtf16(std::move(text)); });
 }
 
 // The text has been decoded; a download has nothing more to do.

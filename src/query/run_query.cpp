@@ -57,7 +57,7 @@ web::http::http_request BuildRequest(const std::shared_ptr<QueryRecord>& query) 
     case BodyKind::PostParameters:
     case BodyKind::Text:
       // Sent as UTF-8 with "; charset=utf-8" added; a type naming a charset already is refused.
-      request.set_body(prepared.bodyText, prepared.contentType);
+      request.set_body(ToLibraryUtf16(prepared.bodyText), ToLibraryUtf16(prepared.contentType));
       query->progress.uploadTotal = prepared.bodyText.size();
       break;
     case BodyKind::File:
