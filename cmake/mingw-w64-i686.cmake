@@ -11,7 +11,7 @@ set(CMAKE_AR ${FETCHLING_MINGW_TRIPLET}-ar CACHE FILEPATH "")
 set(CMAKE_RANLIB ${FETCHLING_MINGW_TRIPLET}-ranlib CACHE FILEPATH "")
 
 # Libraries and headers come from the mingw sysroot and the dependency prefixes that
-# scripts/windows/build-deps.sh made (FETCHLING_WINDOWS_PREFIXES), never from Linux.
+# scripts/deps/build-deps.sh windows made (FETCHLING_WINDOWS_PREFIXES), never from Linux.
 set(CMAKE_FIND_ROOT_PATH /usr/${FETCHLING_MINGW_TRIPLET} ${FETCHLING_WINDOWS_PREFIXES})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)

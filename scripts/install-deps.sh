@@ -9,7 +9,11 @@ packages=(
   build-essential cmake pkg-config
   g++-multilib # the -m32 host-formats check
   clang-format
-  libcpprest-dev libjsonparser-dev libboost-dev libssl-dev
+  libjsonparser-dev libssl-dev
+  # cpprestsdk, built from its Debian source package (scripts/deps): the tools and libraries it needs
+  dpkg-dev patch zlib1g-dev libboost-dev libboost-atomic-dev libboost-chrono-dev
+  libboost-date-time-dev libboost-filesystem-dev libboost-random-dev libboost-regex-dev
+  libboost-system-dev libboost-thread-dev
   libgtest-dev libgmock-dev
   libpng-dev
   libbenchmark-dev
@@ -17,15 +21,14 @@ packages=(
   clang-14 libclang-rt-14-dev # the fuzz targets: clang's libFuzzer and sanitizer runtimes
 )
 
-# The Windows stage (scripts/windows/), unless the caller leaves it out: the mingw-w64 cross
-# compilers (posix thread model), the tools that unpack and build Debian's source packages of the
-# Windows dependencies, GoogleTest's sources, python3 for the DLL check, ccache for the stage's
-# compiled objects, and Wine with its 32-bit half.
+# The Windows stage (scripts/windows/), when asked: the mingw-w64 cross compilers (posix thread
+# model) and zlib for the Windows dependencies, GoogleTest's sources, python3 for the DLL check,
+# ccache for the stage's compiled objects, and Wine with its 32-bit half.
 windows_packages=()
 if [[ -n "${FETCHLING_WITH_WINDOWS:-}" ]]; then
   windows_packages=(
     g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix mingw-w64-i686-dev binutils-mingw-w64-i686
-    libz-mingw-w64-dev dpkg-dev patch googletest python3 ccache
+    libz-mingw-w64-dev googletest python3 ccache
     wine wine32:i386
   )
 fi

@@ -22,7 +22,7 @@ step() {
 
 step "dependencies (cached by source version and patches)"
 mkdir -p "$build"
-bash "$here/build-deps.sh" "$build/dependencies.cmake"
+bash "$repo/scripts/deps/build-deps.sh" windows "$build/dependencies.cmake"
 
 step "configure and build"
 # Compiled objects are cached too (ccache, keyed by content, paths taken from the repository), so

@@ -1,30 +1,33 @@
 #!/usr/bin/env bash
-# Cross-builds the Windows dependencies from Debian's own source packages with the mingw-w64
-# toolchain, each into its own prefix in a cache outside the build tree. A prefix is keyed by the
-# source version and a hash of its patches and build recipe, so a second build skips it.
+# Builds the dependencies that Debian's binary packages cannot serve from Debian's own source
+# packages, each into its own prefix in a cache outside the build tree. A prefix is keyed by the
+# target, the source version and a hash of its patches and build recipe, so a second build skips it.
+#   linux:   cpprestsdk with our patches (the rest comes from Debian's binary packages).
+#   windows: cpprestsdk, json-parser and libpng, cross-built with the mingw-w64 toolchain.
 #
-# Usage: scripts/windows/build-deps.sh OUTPUT.cmake
-#   writes OUTPUT.cmake, a cache script (cmake -C) naming the prefixes for the Windows configure.
+# Usage: scripts/deps/build-deps.sh linux|windows OUTPUT.cmake
+#   writes OUTPUT.cmake, a cache script (cmake -C) that points the configure at the prefixes.
 # Environment: FETCHLING_DEPS_CACHE (default: $XDG_CACHE_HOME/fetchling or ~/.cache/fetchling).
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 repo="$(cd "$here/../.." && pwd)"
-output="${1:-}"
+target="${1:-}"
+output="${2:-}"
 cache="${FETCHLING_DEPS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/fetchling}"
 toolchain="$repo/cmake/mingw-w64-i686.cmake"
 jobs="$(nproc)"
 mkdir -p "$cache"
 
-# recipe_hash NAME: the patches and this script's recipe for NAME, as one short hash.
+# recipe_hash NAME: the patches and this script's recipe for NAME on the target, as one short hash.
 recipe_hash() {
   local name="$1"
   {
-    declare -f "build_$name"
+    declare -f "build_${name}_$target"
     if [[ -d "$here/patches/$name" ]]; then
       for patch in "$here/patches/$name"/*.patch; do cat "$patch"; done
     fi
-    cat "$toolchain"
+    [[ "$target" == windows ]] && cat "$toolchain"
   } | sha256sum | cut -c1-16
 }
 
@@ -51,7 +54,23 @@ apply_patches() {
   done
 }
 
-build_cpprest() {
+build_cpprest_linux() {
+  local tree="$1" prefix="$2"
+  # A shared library, as Debian ships it, so that the sanitizer suppressions keep naming its module
+  # and ThreadSanitizer keeps ignoring it as uninstrumented. The asio client, gzip and deflate
+  # through zlib; no websockets or brotli: the plug-in uses neither. The listener stays (as in
+  # Debian's build): without it the shared library keeps a reference to it that nothing defines.
+  cmake -S "$tree" -B "$tree/build-linux" -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_INSTALL_LIBDIR=lib -DCMAKE_CXX_STANDARD=17 \
+    -DBUILD_SHARED_LIBS=ON -DBUILD_TESTS=OFF \
+    -DBUILD_SAMPLES=OFF -DCPPREST_EXCLUDE_WEBSOCKETS=ON -DCPPREST_EXCLUDE_BROTLI=ON -DWERROR=OFF \
+    >"$tree/configure.log" 2>&1 || { tail -n 30 "$tree/configure.log" >&2; return 1; }
+  cmake --build "$tree/build-linux" -j "$jobs" >"$tree/build.log" 2>&1 ||
+    { grep -m 20 -B 2 -A 8 'error' "$tree/build.log" >&2; return 1; }
+  cmake --install "$tree/build-linux" >/dev/null
+}
+
+build_cpprest_windows() {
   local tree="$1" prefix="$2"
   # Its own task library (not the MSVC concurrency runtime), WinHTTP as the client, no listener,
   # websockets or compression: the plug-in uses none of them.
@@ -69,7 +88,7 @@ build_cpprest() {
   cmake --install "$tree/build-win32" >/dev/null
 }
 
-build_jsonparser() {
+build_jsonparser_windows() {
   local tree="$1" prefix="$2"
   # One C file and its header; its own build system is autoconf for the host.
   mkdir -p "$prefix/include/json-parser" "$prefix/lib"
@@ -78,7 +97,7 @@ build_jsonparser() {
   cp "$tree/json.h" "$prefix/include/json-parser/json.h"
 }
 
-build_libpng() {
+build_libpng_windows() {
   local tree="$1" prefix="$2"
   cmake -S "$tree" -B "$tree/build-win32" -G "Unix Makefiles" \
     -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
@@ -95,9 +114,9 @@ source_versions() {
   apt-cache showsrc "$1" | sed -n 's/^Version: //p' | sort -rV | uniq
 }
 
-# The cache folder of NAME built from VERSION.
+# The cache folder of NAME built from VERSION for the target.
 prefix_of() {
-  echo "$cache/$1-${2//[:~+]/_}-$(recipe_hash "$1")"
+  echo "$cache/$1-$target-${2//[:~+]/_}-$(recipe_hash "$1")"
 }
 
 # dependency NAME SOURCE_PACKAGE: builds NAME unless its keyed prefix is in the cache; echoes it.
@@ -117,7 +136,7 @@ dependency() {
   done
   local started=$SECONDS tree=""
   for version in "${versions[@]}"; do
-    tree="$(unpack_source "$package" "$version" "$cache/src/$name")" && break
+    tree="$(unpack_source "$package" "$version" "$cache/src/$name-$target")" && break
     tree=""
   done
   [[ -n "$tree" ]] || { echo "build-deps: no source of $package could be fetched" >&2; return 1; }
@@ -125,9 +144,9 @@ dependency() {
   echo "build-deps: $name $version: building into $prefix" >&2
   rm -rf "$prefix"
   apply_patches "$name" "$tree"
-  "build_$name" "$tree" "$prefix"
+  "build_${name}_$target" "$tree" "$prefix"
   touch "$prefix/.complete"
-  rm -rf "$cache/src/$name"
+  rm -rf "$cache/src/$name-$target"
   echo "build-deps: $name built in $((SECONDS - started)) s" >&2
   echo "$prefix"
 }
@@ -135,12 +154,23 @@ dependency() {
 # Sourced (by a person seeding the cache, say), the script only defines its functions.
 [[ "${BASH_SOURCE[0]}" == "$0" ]] || return 0
 
-[[ -n "$output" ]] || { echo "usage: build-deps.sh OUTPUT.cmake" >&2; exit 2; }
+usage="usage: build-deps.sh linux|windows OUTPUT.cmake"
+[[ -n "$output" ]] || { echo "$usage" >&2; exit 2; }
 bash "$here/deb-src.sh"
-prefixes=()
-prefixes+=("$(dependency jsonparser libjsonparser)")
-prefixes+=("$(dependency libpng libpng1.6)")
-prefixes+=("$(dependency cpprest cpprest)")
 mkdir -p "$(dirname "$output")"
-printf 'set(FETCHLING_WINDOWS_PREFIXES "%s" CACHE STRING "Windows dependency prefixes" FORCE)\n' \
-  "$(IFS=';'; echo "${prefixes[*]}")" >"$output"
+case "$target" in
+  linux)
+    prefix="$(dependency cpprest cpprest)"
+    printf 'set(cpprestsdk_DIR "%s" CACHE PATH "cpprestsdk built with our patches" FORCE)\n' \
+      "$prefix/lib/cmake/cpprestsdk" >"$output"
+    ;;
+  windows)
+    prefixes=()
+    prefixes+=("$(dependency jsonparser libjsonparser)")
+    prefixes+=("$(dependency libpng libpng1.6)")
+    prefixes+=("$(dependency cpprest cpprest)")
+    printf 'set(FETCHLING_WINDOWS_PREFIXES "%s" CACHE STRING "Windows dependency prefixes" FORCE)\n' \
+      "$(IFS=';'; echo "${prefixes[*]}")" >"$output"
+    ;;
+  *) echo "$usage" >&2; exit 2 ;;
+esac
