@@ -2,6 +2,15 @@
 # the toolchain file searches (FETCHLING_WINDOWS_PREFIXES). They get the target names the Linux
 # packages give, so the layers do not tell the systems apart.
 find_package(Threads REQUIRED)
+# Prefixes that changed (a dependency rebuilt after its patches or recipe changed) are searched
+# afresh: the results of earlier searches are kept in the cache otherwise.
+if(NOT "${FETCHLING_WINDOWS_PREFIXES}" STREQUAL "${FETCHLING_WINDOWS_PREFIXES_SEARCHED}")
+  foreach(found CPPREST_INCLUDE_DIR CPPREST_LIBRARY JSONPARSER_INCLUDE_DIR JSONPARSER_LIBRARY
+                PNG_LIBRARY PNG_LIBRARY_RELEASE PNG_LIBRARY_DEBUG PNG_PNG_INCLUDE_DIR)
+    unset(${found} CACHE)
+  endforeach()
+  set(FETCHLING_WINDOWS_PREFIXES_SEARCHED "${FETCHLING_WINDOWS_PREFIXES}" CACHE INTERNAL "")
+endif()
 # The programs carry zlib (for libpng) inside them, as they carry everything else.
 set(ZLIB_USE_STATIC_LIBS ON)
 
