@@ -184,12 +184,12 @@ void Instance::Rehandle() {
   rehandled_.notify_all();
 }
 
-HostWord Instance::RehandleEntry(RunRecord* record, HostWord, HostWord) {
+HostWord FUSION_CALL Instance::RehandleEntry(RunRecord* record, HostWord, HostWord) {
   Of(record).Rehandle();
   return 0;
 }
 
-HostWord Instance::GenerateEventEntry(RunRecord* record, HostWord condition, HostWord) {
+HostWord FUSION_CALL Instance::GenerateEventEntry(RunRecord* record, HostWord condition, HostWord) {
   Instance& self = Of(record);
   // The host evaluates each of the game's events on this condition through the plug-in's own
   // condition routine, with the event's parameters, and runs the event when it holds.
@@ -205,26 +205,26 @@ HostWord Instance::GenerateEventEntry(RunRecord* record, HostWord condition, Hos
   return 0;
 }
 
-HostWord Instance::AllocateStringEntry(RunRecord* record, HostWord, HostWord bytes) {
+HostWord FUSION_CALL Instance::AllocateStringEntry(RunRecord* record, HostWord, HostWord bytes) {
   Instance& self = Of(record);
   if (self.refuseStrings_ || bytes <= 0) return 0;
   self.strings_.push_back(std::make_unique<std::uint8_t[]>(static_cast<std::size_t>(bytes)));
   return reinterpret_cast<HostWord>(self.strings_.back().get());
 }
 
-HostWord Instance::FirstExpressionParameterEntry(RunRecord* record, HostWord kind,
-                                                 HostWord argument) {
+HostWord FUSION_CALL Instance::FirstExpressionParameterEntry(RunRecord* record, HostWord kind,
+                                                             HostWord argument) {
   if (argument != kExpressionArgument) throw std::logic_error("wrong expression argument");
   return Of(record).TakeParameter(RunFunction::FirstExpressionParameter, kind);
 }
 
-HostWord Instance::NextExpressionParameterEntry(RunRecord* record, HostWord kind,
-                                                HostWord argument) {
+HostWord FUSION_CALL Instance::NextExpressionParameterEntry(RunRecord* record, HostWord kind,
+                                                            HostWord argument) {
   if (argument != kExpressionArgument) throw std::logic_error("wrong expression argument");
   return Of(record).TakeParameter(RunFunction::NextExpressionParameter, kind);
 }
 
-HostWord Instance::NextParameterEntry(RunRecord* record, HostWord kind, HostWord) {
+HostWord FUSION_CALL Instance::NextParameterEntry(RunRecord* record, HostWord kind, HostWord) {
   return Of(record).TakeParameter(RunFunction::NextParameter, kind);
 }
 

@@ -1,17 +1,18 @@
 #include "fusion_host/plugin.hpp"
 
-#include <dlfcn.h>
-
 #include <stdexcept>
 
+#include "fusion/stand_in_system.hpp"
 #include "fusion_host/editor.hpp"
 #include "image_services.hpp"
+#include "library_loader.hpp"
 
 namespace fusion_host {
 
-Plugin::Plugin(const std::string& path) : handle_(dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) {
-  if (handle_ == nullptr)
-    throw std::runtime_error(std::string("cannot load plug-in: ") + dlerror());
+Plugin::Plugin(const std::string& path) : handle_(LoadPluginLibrary(path)) {
+  // The plug-in finds the stand-in's services by name in the process. Calling them here links
+  // them into every program that loads a plug-in, also where the stand-in is a static library.
+  if (FusionStandInSystem() == nullptr) throw std::logic_error("the stand-in offers no services");
   // Build 294 of version 2.5 unless an editor session says otherwise.
   editor_.callFunction = &EditorCallFunction;
   editor_.getVersion = &EditorVersion;
@@ -23,7 +24,7 @@ Plugin::Plugin(const std::string& path) : handle_(dlopen(path.c_str(), RTLD_NOW 
 Plugin::~Plugin() = default;
 
 void* Plugin::Symbol(const char* name) const {
-  void* symbol = dlsym(handle_, name);
+  void* symbol = FindExport(handle_, name);
   if (symbol == nullptr) throw std::runtime_error(std::string("plug-in lacks export ") + name);
   return symbol;
 }

@@ -117,6 +117,6 @@ ScopedTestSetting::~ScopedTestSetting() {
 }  // namespace fusion_host
 
 // Found by the plug-in's platform layer in the process, as the plug-in would find Windows.
-FUSION_EXPORT const fusion::StandInSystem* FusionStandInSystem() {
+FUSION_STAND_IN_EXPORT const fusion::StandInSystem* FusionStandInSystem() {
   return &fusion_host::kSystem;
 }

@@ -21,6 +21,18 @@ packages=(
   clang-14 libclang-rt-14-dev # the fuzz targets: clang's libFuzzer and sanitizer runtimes
 )
 
+# The Windows stage (scripts/windows/), when asked: the mingw-w64 cross compilers (posix thread
+# model) and zlib for the Windows dependencies, GoogleTest's sources, python3 for the DLL check,
+# ccache for the stage's compiled objects, and Wine with its 32-bit half.
+windows_packages=()
+if [[ -n "${FETCHLING_WITH_WINDOWS:-}" ]]; then
+  windows_packages=(
+    g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix mingw-w64-i686-dev binutils-mingw-w64-i686
+    libz-mingw-w64-dev googletest python3 ccache
+    wine wine32:i386
+  )
+fi
+
 # The benchmarks' reference server and the tool that measures peak memory, only when asked.
 bench_packages=()
 if [[ -n "${FETCHLING_WITH_BENCH:-}" ]]; then
@@ -32,7 +44,7 @@ installed() {
 }
 
 missing=()
-for package in "${packages[@]}" "${bench_packages[@]}"; do
+for package in "${packages[@]}" "${bench_packages[@]}" "${windows_packages[@]}"; do
   installed "$package" || missing+=("$package")
 done
 ((${#missing[@]} == 0)) && exit 0
@@ -47,6 +59,9 @@ if ((EUID != 0)); then
 fi
 
 echo "install-deps: installing ${missing[*]}"
+if [[ " ${missing[*]} " == *":i386 "* ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+  "${as_root[@]}" dpkg --add-architecture i386
+fi
 "${as_root[@]}" apt-get update -qq
 "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
   apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

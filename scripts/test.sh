@@ -4,11 +4,15 @@
 #   2. clang-format over every tracked C++ file;
 #   3. the test suites in three builds under build/: normal, asan (AddressSanitizer and
 #      UndefinedBehaviorSanitizer) and tsan (ThreadSanitizer);
-#   4. each fuzz target for a bounded time (scripts/fuzz.sh, in build/fuzz).
+#   4. the Windows stage (scripts/windows/test.sh): the 32-bit Windows DLL, fetchling.exe and the
+#      Windows suites cross-built in build/windows, the DLL's form checked, and the suites and
+#      example games run under Wine when this machine can run 32-bit programs;
+#   5. each fuzz target for a bounded time (scripts/fuzz.sh, in build/fuzz).
 # Stops at the first failure; the exit code is non-zero on any failure.
 #
-# Usage: scripts/test.sh [--quick]
-#   --quick  only the normal build (checks 1 and 2 still run: they take a second)
+# Usage: scripts/test.sh [--quick] [--no-windows]
+#   --quick       only the normal build (checks 1 and 2 still run: they take a second)
+#   --no-windows  without the Windows stage
 # Environment: FETCHLING_TEST_JOBS sets ctest's parallelism (default: the number of cores);
 # FETCHLING_FUZZ_SECONDS how long each fuzz target runs (default 45).
 set -euo pipefail
@@ -17,11 +21,13 @@ repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$repo"
 
 quick=0
+windows=1
 for arg in "$@"; do
   case "$arg" in
     --quick) quick=1 ;;
+    --no-windows) windows=0 ;;
     -h | --help)
-      sed -n '2,14s/^# \{0,1\}//p' "$0"
+      sed -n '2,18s/^# \{0,1\}//p' "$0"
       exit 0
       ;;
     *)
@@ -57,7 +63,7 @@ begin() {
 
 install_deps() {
   begin "installing dependencies"
-  bash "$repo/scripts/install-deps.sh"
+  FETCHLING_WITH_WINDOWS="$( ((windows && !quick)) && echo 1)" bash "$repo/scripts/install-deps.sh"
 }
 
 check_formats_32bit() {
@@ -149,6 +155,12 @@ if ((!quick)); then
   export "${tsan_env[@]}"
   build_and_test tsan -DCMAKE_BUILD_TYPE=Debug -DFETCHLING_SANITIZE=thread
   unset TSAN_OPTIONS
+  if ((windows)); then
+    begin "windows"
+    windows_started=$SECONDS
+    bash "$repo/scripts/windows/test.sh" build/normal
+    passed+=("windows ($((SECONDS - windows_started)) s)")
+  fi
   fuzz_seconds="${FETCHLING_FUZZ_SECONDS:-45}"
   begin "fuzz: each target for $fuzz_seconds s"
   bash "$repo/scripts/fuzz.sh" "$fuzz_seconds"

@@ -9,9 +9,20 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
+// The host calls every export and every entry of the routine and run-time function tables with
+// the Windows API convention, in which the callee pops its arguments. x86-64 has one convention.
+#if defined(_WIN32) && defined(__i386__)
+#define FUSION_CALL __stdcall
+#else
+#define FUSION_CALL
+#endif
+
+// On Windows a .def file lists the exports by their plain names; elsewhere a version script
+// hides every other symbol.
 #if defined(_WIN32)
-#define FUSION_EXPORT extern "C" __declspec(dllexport)
+#define FUSION_EXPORT extern "C"
 #else
 #define FUSION_EXPORT extern "C" __attribute__((visibility("default")))
 #endif
@@ -56,7 +67,7 @@ enum class RunFunction : int {
 };
 constexpr int kRunFunctionCount = 32;
 
-using RunFunctionRoutine = HostWord (*)(RunRecord*, HostWord, HostWord);
+using RunFunctionRoutine = HostWord(FUSION_CALL*)(RunRecord*, HostWord, HostWord);
 
 // Parameter kinds asked of the host.
 constexpr HostWord kParamInteger = 0;
@@ -70,9 +81,9 @@ struct RunHeader {
 };
 
 // The three routine tables handed to the host. Every entry of a table is the same common routine.
-using ActionRoutine = HostWord (*)(RunRecord*, HostWord, HostWord);
-using ConditionRoutine = HostWord (*)(RunRecord*, HostWord, HostWord);
-using ExpressionRoutine = HostWord (*)(RunRecord*, HostWord);
+using ActionRoutine = HostWord(FUSION_CALL*)(RunRecord*, HostWord, HostWord);
+using ConditionRoutine = HostWord(FUSION_CALL*)(RunRecord*, HostWord, HostWord);
+using ExpressionRoutine = HostWord(FUSION_CALL*)(RunRecord*, HostWord);
 
 // Filled by GetRunObjectInfos in memory the host supplies.
 struct RunObjectInfos {
@@ -343,66 +354,184 @@ constexpr std::size_t kObjectInfoTextSize = 260;  // characters of each GetObjIn
 
 // Entry points the host finds by name.
 extern "C" {
-using GetInfosFn = std::uint32_t (*)(std::int32_t code);
-using InitializeFn = std::int32_t (*)(HostEditor*, std::int32_t quiet);
-using FreeFn = std::int32_t (*)(HostEditor*);
-using GetRunObjectInfosFn = std::int16_t (*)(HostEditor*, RunObjectInfos*);
-using GetRunObjectDataSizeFn = std::uint16_t (*)(RunRecord*, EditData*);
-using CreateRunObjectFn = std::int16_t (*)(RunRecord*, EditData*, void* creationDetails);
-using DestroyRunObjectFn = std::int16_t (*)(RunRecord*, std::int32_t);
-using HandleRunObjectFn = std::int16_t (*)(RunRecord*);
-using DisplayRunObjectFn = std::int16_t (*)(RunRecord*);
-using PauseRunObjectFn = std::int16_t (*)(RunRecord*);
-using ContinueRunObjectFn = std::int16_t (*)(RunRecord*);
-using SaveRunObjectFn = std::int16_t (*)(RunRecord*, HostWord);
-using LoadRunObjectFn = std::int16_t (*)(RunRecord*, HostWord);
-using StartAppFn = void (*)(HostWord, HostWord);
-using EndAppFn = void (*)(HostWord, HostWord);
-using StartFrameFn = void (*)(HostWord, HostWord, HostWord);
-using EndFrameFn = void (*)(HostWord, HostWord, HostWord);
-using GetDebugTreeFn = const std::uint16_t* (*)(RunRecord*);
-using GetDebugItemFn = void (*)(HostWord, HostWord, HostWord);
-using EditDebugItemFn = void (*)(HostWord, HostWord);
+using GetInfosFn = std::uint32_t(FUSION_CALL*)(std::int32_t code);
+using InitializeFn = std::int32_t(FUSION_CALL*)(HostEditor*, std::int32_t quiet);
+using FreeFn = std::int32_t(FUSION_CALL*)(HostEditor*);
+using GetRunObjectInfosFn = std::int16_t(FUSION_CALL*)(HostEditor*, RunObjectInfos*);
+using GetRunObjectDataSizeFn = std::uint16_t(FUSION_CALL*)(RunRecord*, EditData*);
+using CreateRunObjectFn = std::int16_t(FUSION_CALL*)(RunRecord*, EditData*, void* creationDetails);
+using DestroyRunObjectFn = std::int16_t(FUSION_CALL*)(RunRecord*, std::int32_t);
+using HandleRunObjectFn = std::int16_t(FUSION_CALL*)(RunRecord*);
+using DisplayRunObjectFn = std::int16_t(FUSION_CALL*)(RunRecord*);
+using PauseRunObjectFn = std::int16_t(FUSION_CALL*)(RunRecord*);
+using ContinueRunObjectFn = std::int16_t(FUSION_CALL*)(RunRecord*);
+using SaveRunObjectFn = std::int16_t(FUSION_CALL*)(RunRecord*, HostWord);
+using LoadRunObjectFn = std::int16_t(FUSION_CALL*)(RunRecord*, HostWord);
+using StartAppFn = void(FUSION_CALL*)(HostWord, HostWord);
+using EndAppFn = void(FUSION_CALL*)(HostWord, HostWord);
+using StartFrameFn = void(FUSION_CALL*)(HostWord, HostWord, HostWord);
+using EndFrameFn = void(FUSION_CALL*)(HostWord, HostWord, HostWord);
+using GetDebugTreeFn = const std::uint16_t*(FUSION_CALL*)(RunRecord*);
+using GetDebugItemFn = void(FUSION_CALL*)(HostWord, HostWord, HostWord);
+using EditDebugItemFn = void(FUSION_CALL*)(HostWord, HostWord);
 
 // Editor: menus and texts of actions, conditions and expressions.
-using GetMenuFn = MenuHandle (*)(HostEditor*, void* objectInfo, EditData*);
-using GetCodeFromMenuFn = std::int16_t (*)(HostEditor*, std::int16_t command);
-using GetAceInfosFn = const std::uint16_t* (*)(HostEditor*, std::int16_t number);
-using GetAceStringFn = void (*)(HostEditor*, std::int16_t number, char16_t* buffer,
-                                std::int16_t size);
-using GetAceParamTextFn = void (*)(HostEditor*, std::int16_t number, std::int16_t param,
-                                   char16_t* buffer, std::int16_t size);
+using GetMenuFn = MenuHandle(FUSION_CALL*)(HostEditor*, void* objectInfo, EditData*);
+using GetCodeFromMenuFn = std::int16_t(FUSION_CALL*)(HostEditor*, std::int16_t command);
+using GetAceInfosFn = const std::uint16_t*(FUSION_CALL*)(HostEditor*, std::int16_t number);
+using GetAceStringFn = void(FUSION_CALL*)(HostEditor*, std::int16_t number, char16_t* buffer,
+                                          std::int16_t size);
+using GetAceParamTextFn = void(FUSION_CALL*)(HostEditor*, std::int16_t number, std::int16_t param,
+                                             char16_t* buffer, std::int16_t size);
 // Editor: properties.
-using GetPropertiesFn = std::int32_t (*)(HostEditor*, EditData*, std::int32_t masterItem);
-using ReleasePropertiesFn = void (*)(HostEditor*, EditData*, std::int32_t masterItem);
-using GetPropValueFn = Prop* (*)(HostEditor*, EditData*, std::uint32_t property);
-using SetPropValueFn = void (*)(HostEditor*, EditData*, std::uint32_t property, Prop* value);
-using GetPropCheckFn = std::int32_t (*)(HostEditor*, EditData*, std::uint32_t property);
-using SetPropCheckFn = void (*)(HostEditor*, EditData*, std::uint32_t property, std::int32_t check);
-using IsPropEnabledFn = std::int32_t (*)(HostEditor*, EditData*, std::uint32_t property);
-using GetPropCreateParamFn = HostWord (*)(HostEditor*, EditData*, std::uint32_t property);
-using ReleasePropCreateParamFn = void (*)(HostEditor*, EditData*, std::uint32_t property,
-                                          HostWord parameter);
-using EditPropFn = std::int32_t (*)(HostEditor*, EditData*, std::uint32_t property);
+using GetPropertiesFn = std::int32_t(FUSION_CALL*)(HostEditor*, EditData*, std::int32_t masterItem);
+using ReleasePropertiesFn = void(FUSION_CALL*)(HostEditor*, EditData*, std::int32_t masterItem);
+using GetPropValueFn = Prop*(FUSION_CALL*)(HostEditor*, EditData*, std::uint32_t property);
+using SetPropValueFn = void(FUSION_CALL*)(HostEditor*, EditData*, std::uint32_t property,
+                                          Prop* value);
+using GetPropCheckFn = std::int32_t(FUSION_CALL*)(HostEditor*, EditData*, std::uint32_t property);
+using SetPropCheckFn = void(FUSION_CALL*)(HostEditor*, EditData*, std::uint32_t property,
+                                          std::int32_t check);
+using IsPropEnabledFn = std::int32_t(FUSION_CALL*)(HostEditor*, EditData*, std::uint32_t property);
+using GetPropCreateParamFn = HostWord(FUSION_CALL*)(HostEditor*, EditData*, std::uint32_t property);
+using ReleasePropCreateParamFn = void(FUSION_CALL*)(HostEditor*, EditData*, std::uint32_t property,
+                                                    HostWord parameter);
+using EditPropFn = std::int32_t(FUSION_CALL*)(HostEditor*, EditData*, std::uint32_t property);
 // Editor: the object itself.
-using CreateObjectFn = std::int32_t (*)(HostEditor*, void* levelInfo, EditData*);
-using LoadObjectFn = std::int32_t (*)(HostEditor*, const char* fileName, EditData*,
-                                      std::int32_t reserved);
-using EditObjectFn = std::int32_t (*)(HostEditor*, void* objectInfo, void* levelInfo, EditData*);
-using EditorDisplayFn = void (*)(HostEditor*, void* objectInfo, void* levelInfo, EditData*, Rect*);
-using GetObjectRectFn = void (*)(HostEditor*, Rect*, void* levelInfo, EditData*);
-using MakeIconExFn = std::int32_t (*)(HostEditor*, void* iconSurface, char16_t* name,
-                                      void* objectInfo, EditData*);
-using GetObjInfosFn = void (*)(HostEditor*, EditData*, char16_t* name, char16_t* author,
-                               char16_t* copyright, char16_t* comment, char16_t* address);
-using GetHelpFileNameFn = const char16_t* (*)(HostEditor*);
-using GetDependenciesFn = const char16_t* const* (*)(HostEditor*);
-using PrepareFlexBuildFn = void (*)(HostEditor*, EditData*, const char16_t* destination);
+using CreateObjectFn = std::int32_t(FUSION_CALL*)(HostEditor*, void* levelInfo, EditData*);
+using LoadObjectFn = std::int32_t(FUSION_CALL*)(HostEditor*, const char* fileName, EditData*,
+                                                std::int32_t reserved);
+using EditObjectFn = std::int32_t(FUSION_CALL*)(HostEditor*, void* objectInfo, void* levelInfo,
+                                                EditData*);
+using EditorDisplayFn = void(FUSION_CALL*)(HostEditor*, void* objectInfo, void* levelInfo,
+                                           EditData*, Rect*);
+using GetObjectRectFn = void(FUSION_CALL*)(HostEditor*, Rect*, void* levelInfo, EditData*);
+using MakeIconExFn = std::int32_t(FUSION_CALL*)(HostEditor*, void* iconSurface, char16_t* name,
+                                                void* objectInfo, EditData*);
+using GetObjInfosFn = void(FUSION_CALL*)(HostEditor*, EditData*, char16_t* name, char16_t* author,
+                                         char16_t* copyright, char16_t* comment, char16_t* address);
+using GetHelpFileNameFn = const char16_t*(FUSION_CALL*)(HostEditor*);
+using GetDependenciesFn = const char16_t* const*(FUSION_CALL*)(HostEditor*);
+using PrepareFlexBuildFn = void(FUSION_CALL*)(HostEditor*, EditData*, const char16_t* destination);
+// Editor: what the object declines (filters, files, text, creation from a file, its own
+// parameters).
+using GetFiltersFn = std::int32_t(FUSION_CALL*)(HostEditor*, EditData*, std::uint32_t flags,
+                                                void* filters);
+using UsesFileFn = std::int32_t(FUSION_CALL*)(HostEditor*, char16_t* fileName);
+using UpdateEditStructureFn = HostWord(FUSION_CALL*)(HostEditor*, void* oldEditData);
+using IsTransparentFn = std::int32_t(FUSION_CALL*)(HostEditor*, void* levelObject, EditData*,
+                                                   std::int32_t x, std::int32_t y);
+using GetTextValueFn = std::uint32_t(FUSION_CALL*)(HostEditor*, EditData*);
+using SetTextValueFn = void(FUSION_CALL*)(HostEditor*, EditData*, std::uint32_t value);
+using GetTextFontFn = std::int32_t(FUSION_CALL*)(HostEditor*, EditData*, void* font,
+                                                 char16_t* style, std::uint32_t size);
+using SetTextFontFn = std::int32_t(FUSION_CALL*)(HostEditor*, EditData*, void* font,
+                                                 const char16_t* style);
+using CreateFromFileFn = void(FUSION_CALL*)(HostEditor*, char16_t* fileName, EditData*);
+using DuplicateObjectFn = void(FUSION_CALL*)(HostEditor*, void* objectInfo, EditData*);
+using PutObjectFn = void(FUSION_CALL*)(HostEditor*, void* levelObject, EditData*,
+                                       std::uint16_t count);
+using RemoveObjectFn = std::int32_t(FUSION_CALL*)(HostEditor*, void* levelObject, EditData*,
+                                                  std::uint16_t count);
+using PrepareToWriteObjectFn = void(FUSION_CALL*)(HostEditor*, EditData*, void* objectInfo);
+using UnloadObjectFn = void(FUSION_CALL*)(HostEditor*, EditData*, std::int32_t reserved);
+using UpdateFileNamesFn = void(FUSION_CALL*)(HostEditor*, char16_t* gameName, EditData*,
+                                             void (*)(char16_t*, char16_t*));
+using ParameterFn = void(FUSION_CALL*)(HostEditor*, std::int16_t code, void* parameter);
+using GetParameterStringFn = void(FUSION_CALL*)(HostEditor*, std::int16_t code, void* parameter,
+                                                char16_t* buffer, std::int16_t size);
 }
+
+// Every entry point the host finds by name, with its type.
+#define FUSION_ENTRY_POINTS(X)                        \
+  X(GetInfos, GetInfosFn)                             \
+  X(Initialize, InitializeFn)                         \
+  X(Free, FreeFn)                                     \
+  X(GetRunObjectInfos, GetRunObjectInfosFn)           \
+  X(GetRunObjectDataSize, GetRunObjectDataSizeFn)     \
+  X(CreateRunObject, CreateRunObjectFn)               \
+  X(DestroyRunObject, DestroyRunObjectFn)             \
+  X(HandleRunObject, HandleRunObjectFn)               \
+  X(DisplayRunObject, DisplayRunObjectFn)             \
+  X(PauseRunObject, PauseRunObjectFn)                 \
+  X(ContinueRunObject, ContinueRunObjectFn)           \
+  X(SaveRunObject, SaveRunObjectFn)                   \
+  X(LoadRunObject, LoadRunObjectFn)                   \
+  X(StartApp, StartAppFn)                             \
+  X(EndApp, EndAppFn)                                 \
+  X(StartFrame, StartFrameFn)                         \
+  X(EndFrame, EndFrameFn)                             \
+  X(GetDebugTree, GetDebugTreeFn)                     \
+  X(GetDebugItem, GetDebugItemFn)                     \
+  X(EditDebugItem, EditDebugItemFn)                   \
+  X(GetActionInfos, GetAceInfosFn)                    \
+  X(GetConditionInfos, GetAceInfosFn)                 \
+  X(GetExpressionInfos, GetAceInfosFn)                \
+  X(GetActionMenu, GetMenuFn)                         \
+  X(GetConditionMenu, GetMenuFn)                      \
+  X(GetExpressionMenu, GetMenuFn)                     \
+  X(GetActionCodeFromMenu, GetCodeFromMenuFn)         \
+  X(GetConditionCodeFromMenu, GetCodeFromMenuFn)      \
+  X(GetExpressionCodeFromMenu, GetCodeFromMenuFn)     \
+  X(GetActionString, GetAceStringFn)                  \
+  X(GetConditionString, GetAceStringFn)               \
+  X(GetExpressionString, GetAceStringFn)              \
+  X(GetActionTitle, GetAceParamTextFn)                \
+  X(GetConditionTitle, GetAceParamTextFn)             \
+  X(GetExpressionParam, GetAceParamTextFn)            \
+  X(GetExpressionTitle, GetAceStringFn)               \
+  X(GetProperties, GetPropertiesFn)                   \
+  X(ReleaseProperties, ReleasePropertiesFn)           \
+  X(GetPropValue, GetPropValueFn)                     \
+  X(SetPropValue, SetPropValueFn)                     \
+  X(GetPropCheck, GetPropCheckFn)                     \
+  X(SetPropCheck, SetPropCheckFn)                     \
+  X(IsPropEnabled, IsPropEnabledFn)                   \
+  X(GetPropCreateParam, GetPropCreateParamFn)         \
+  X(ReleasePropCreateParam, ReleasePropCreateParamFn) \
+  X(EditProp, EditPropFn)                             \
+  X(CreateObject, CreateObjectFn)                     \
+  X(LoadObject, LoadObjectFn)                         \
+  X(EditObject, EditObjectFn)                         \
+  X(EditorDisplay, EditorDisplayFn)                   \
+  X(GetObjectRect, GetObjectRectFn)                   \
+  X(MakeIconEx, MakeIconExFn)                         \
+  X(GetObjInfos, GetObjInfosFn)                       \
+  X(GetHelpFileName, GetHelpFileNameFn)               \
+  X(GetDependencies, GetDependenciesFn)               \
+  X(PrepareFlexBuild, PrepareFlexBuildFn)             \
+  X(GetFilters, GetFiltersFn)                         \
+  X(UsesFile, UsesFileFn)                             \
+  X(UpdateEditStructure, UpdateEditStructureFn)       \
+  X(IsTransparent, IsTransparentFn)                   \
+  X(GetTextCaps, GetTextValueFn)                      \
+  X(GetTextClr, GetTextValueFn)                       \
+  X(GetTextAlignment, GetTextValueFn)                 \
+  X(GetTextFont, GetTextFontFn)                       \
+  X(SetTextFont, SetTextFontFn)                       \
+  X(CreateFromFile, CreateFromFileFn)                 \
+  X(DuplicateObject, DuplicateObjectFn)               \
+  X(PutObject, PutObjectFn)                           \
+  X(RemoveObject, RemoveObjectFn)                     \
+  X(PrepareToWriteObject, PrepareToWriteObjectFn)     \
+  X(UnloadObject, UnloadObjectFn)                     \
+  X(UpdateFileNames, UpdateFileNamesFn)               \
+  X(SetTextClr, SetTextValueFn)                       \
+  X(SetTextAlignment, SetTextValueFn)                 \
+  X(InitParameter, ParameterFn)                       \
+  X(EditParameter, ParameterFn)                       \
+  X(GetParameterString, GetParameterStringFn)
 
 constexpr std::uint16_t kDebugTreeEnd = 0xFFFF;
 
 }  // namespace fusion
+
+// Each entry point declared with its host type. A definition whose parameters or result differ
+// does not compile, and every definition takes the host's calling convention from here.
+#define FUSION_DECLARE_ENTRY_POINT(name, type) \
+  FUSION_EXPORT std::remove_pointer_t<fusion::type> name;
+FUSION_ENTRY_POINTS(FUSION_DECLARE_ENTRY_POINT)
+#undef FUSION_DECLARE_ENTRY_POINT
 
 // The host's own byte layout, checked where pointers are 32 bits wide.
 #if UINTPTR_MAX == 0xFFFFFFFFu

@@ -30,3 +30,12 @@ using StandInSystemFn = const StandInSystem* (*)();
 constexpr const char* kStandInSystemSymbol = "FusionStandInSystem";
 
 }  // namespace fusion
+
+// The host process exports its services by that name: on Windows from its program, into which
+// the stand-in is linked.
+#if defined(_WIN32)
+#define FUSION_STAND_IN_EXPORT extern "C" __declspec(dllexport)
+#else
+#define FUSION_STAND_IN_EXPORT extern "C" __attribute__((visibility("default")))
+#endif
+FUSION_STAND_IN_EXPORT const fusion::StandInSystem* FusionStandInSystem();

@@ -19,7 +19,11 @@ class File {
   File(const File&) = delete;
   File& operator=(const File&) = delete;
 
-  bool IsOpen() const { return descriptor_ >= 0; }
+  // A descriptor on POSIX systems, a HANDLE on Windows; -1 is "none" on both.
+  using NativeHandle = std::intptr_t;
+  static constexpr NativeHandle kClosed = -1;
+
+  bool IsOpen() const { return handle_ != kClosed; }
   // Writes everything; 0, or the Windows code of the failure.
   std::uint32_t Write(const void* bytes, std::size_t count);
   // 0, or the Windows code of the failure.
@@ -27,9 +31,9 @@ class File {
 
  private:
   friend struct FileOpening;
-  explicit File(int descriptor) : descriptor_(descriptor) {}
+  explicit File(NativeHandle handle) : handle_(handle) {}
 
-  int descriptor_ = -1;
+  NativeHandle handle_ = kClosed;
 };
 
 struct CreatedFile {

@@ -2,12 +2,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
-#include <cstdio>
 #include <utility>
 
 #include "platform/file.hpp"
+#include "platform/file_creation.hpp"
 #include "platform/files.hpp"
 #include "platform/system_error.hpp"
 
@@ -28,25 +27,11 @@ std::uint32_t OpenError(int error, const std::string& native) {
 
 }  // namespace
 
-File::~File() {
-  Close();
-}
-
-File::File(File&& other) noexcept : descriptor_(std::exchange(other.descriptor_, -1)) {}
-
-File& File::operator=(File&& other) noexcept {
-  if (this != &other) {
-    Close();
-    descriptor_ = std::exchange(other.descriptor_, -1);
-  }
-  return *this;
-}
-
 std::uint32_t File::Write(const void* bytes, std::size_t count) {
-  if (descriptor_ < 0) return kErrorAccessDenied;
+  if (!IsOpen()) return kErrorAccessDenied;
   const auto* next = static_cast<const char*>(bytes);
   while (count > 0) {
-    const ssize_t written = ::write(descriptor_, next, count);
+    const ssize_t written = ::write(static_cast<int>(handle_), next, count);
     if (written < 0) {
       if (errno == EINTR) continue;
       return SystemErrorFromErrno(errno);
@@ -58,8 +43,8 @@ std::uint32_t File::Write(const void* bytes, std::size_t count) {
 }
 
 std::uint32_t File::Close() {
-  if (descriptor_ < 0) return kErrorSuccess;
-  const int closed = ::close(std::exchange(descriptor_, -1));
+  if (!IsOpen()) return kErrorSuccess;
+  const int closed = ::close(static_cast<int>(std::exchange(handle_, kClosed)));
   return closed == 0 ? kErrorSuccess : SystemErrorFromErrno(errno);
 }
 
@@ -69,31 +54,21 @@ bool IsRegularFile(const std::string& path) {
   return !native.empty() && ::stat(native.c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
-CreatedFile CreateFileBeside(const std::string& target) {
-  static std::atomic<unsigned> counter{0};
-  const std::string native = NativePath(target);
-  CreatedFile created;
-  // Names already taken are skipped; a few tries are plenty since each name is new.
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    char suffix[64];
-    std::snprintf(suffix, sizeof suffix, ".%ld-%u.part", static_cast<long>(::getpid()),
-                  counter.fetch_add(1));
-    const std::string candidate = native + suffix;
-    const int descriptor =
-        ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
-    if (descriptor >= 0) {
-      created.file = FileOpening::Adopt(descriptor);
-      created.path = candidate;
-      created.error = kErrorSuccess;
-      return created;
-    }
-    if (errno != EEXIST) {
-      created.error = OpenError(errno, candidate);
-      return created;
-    }
+NewFileTry CreateNewFile(const std::string& nativePath) {
+  NewFileTry made;
+  const int descriptor =
+      ::open(nativePath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
+  if (descriptor >= 0) {
+    made.file = FileOpening::Adopt(descriptor);
+  } else {
+    made.nameTaken = errno == EEXIST;
+    made.error = made.nameTaken ? SystemErrorFromErrno(errno) : OpenError(errno, nativePath);
   }
-  created.error = SystemErrorFromErrno(EEXIST);
-  return created;
+  return made;
+}
+
+unsigned long ProcessId() {
+  return static_cast<unsigned long>(::getpid());
 }
 
 CreatedFile OpenFileAt(const std::string& path, bool append) {

@@ -5,8 +5,9 @@
 
 namespace fetchling::platform {
 
-// Notes which module this library is; called once when the library is attached.
-void RememberModule();
+// Notes which module this library is; called once when the library is attached, with the handle
+// the loader gave on Windows (null elsewhere, where the library finds itself by an address).
+void RememberModule(void* moduleHandle);
 // The library's full path (UTF-8).
 const std::string& ModulePath();
 // The host program's full path (UTF-8).

@@ -1,25 +1,10 @@
 #include "platform/resources.hpp"
 
-#include "platform/resource_table.hpp"
-
 namespace fetchling::platform {
 
-std::optional<ByteView> FindLibraryResource(std::string_view type, std::string_view name) {
-  for (const ResourceEntry* entry = kLibraryResources; entry->type != nullptr; ++entry) {
-    if (type == entry->type && name == entry->name) return ByteView{entry->data, entry->size};
-  }
-  return std::nullopt;
-}
-
 std::optional<ByteView> FindLibraryResource(std::string_view type, int number) {
+  // "#102" names resource 102, as the system reads such names.
   return FindLibraryResource(type, "#" + std::to_string(number));
-}
-
-std::optional<std::u16string> LoadLibraryString(int id) {
-  // The string table holds ASCII texts.
-  std::optional<ByteView> bytes = FindLibraryResource("STRING", id);
-  if (!bytes) return std::nullopt;
-  return std::u16string(bytes->data, bytes->data + bytes->size);
 }
 
 }  // namespace fetchling::platform

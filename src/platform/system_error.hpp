@@ -19,7 +19,7 @@ enum SystemError : std::uint32_t {
   kErrorIoDevice = 1117,
 };
 
-// The Windows code for a POSIX errno value.
+// The Windows code for a POSIX errno value (POSIX systems only).
 std::uint32_t SystemErrorFromErrno(int error);
 
 // The system's text for a code, with its own line ending, as Windows words it; nothing for a code

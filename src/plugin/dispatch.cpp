@@ -106,16 +106,16 @@ HostWord EmptyResult(const AceInfo& info, const HostBridge& host) {
 
 }  // namespace
 
-HostWord ActionEntry(fusion::RunRecord* runRecord, HostWord, HostWord) {
+HostWord FUSION_CALL ActionEntry(fusion::RunRecord* runRecord, HostWord, HostWord) {
   ActionOrCondition(AceKind::Action, runRecord);
   return 0;
 }
 
-HostWord ConditionEntry(fusion::RunRecord* runRecord, HostWord, HostWord) {
+HostWord FUSION_CALL ConditionEntry(fusion::RunRecord* runRecord, HostWord, HostWord) {
   return (ActionOrCondition(AceKind::Condition, runRecord) & 0xFF) != 0 ? 1 : 0;
 }
 
-HostWord Expression(fusion::RunRecord* runRecord, HostWord expressionArgument) {
+HostWord FUSION_CALL Expression(fusion::RunRecord* runRecord, HostWord expressionArgument) {
   const Resolved resolved = Resolve(AceKind::Expression, runRecord);
   if (resolved.target == nullptr) return 0;  // the default expression
   const AceInfo& info = *resolved.info;

@@ -6,8 +6,11 @@
 
 namespace fetchling::plugin {
 
-fusion::HostWord ActionEntry(fusion::RunRecord* runRecord, fusion::HostWord, fusion::HostWord);
-fusion::HostWord ConditionEntry(fusion::RunRecord* runRecord, fusion::HostWord, fusion::HostWord);
-fusion::HostWord Expression(fusion::RunRecord* runRecord, fusion::HostWord expressionArgument);
+fusion::HostWord FUSION_CALL ActionEntry(fusion::RunRecord* runRecord, fusion::HostWord,
+                                         fusion::HostWord);
+fusion::HostWord FUSION_CALL ConditionEntry(fusion::RunRecord* runRecord, fusion::HostWord,
+                                            fusion::HostWord);
+fusion::HostWord FUSION_CALL Expression(fusion::RunRecord* runRecord,
+                                        fusion::HostWord expressionArgument);
 
 }  // namespace fetchling::plugin

@@ -29,8 +29,10 @@ std::optional<Hop> NextHop(const QueryRecord& query, const web::uri& from,
     return std::nullopt;  // an address that cannot be read is the game's to see
   }
   // As the library does: never from https down to http, and only to http or https.
-  const bool downgrade = from.scheme() == "https" && to.scheme() == "http";
-  if (downgrade || (to.scheme() != "http" && to.scheme() != "https")) return std::nullopt;
+  const utility::string_t http = _XPLATSTR("http");
+  const utility::string_t https = _XPLATSTR("https");
+  const bool downgrade = from.scheme() == https && to.scheme() == http;
+  if (downgrade || (to.scheme() != http && to.scheme() != https)) return std::nullopt;
   const QueryRequest& request = query.request;
   // 303 asks for a GET, and a POST met with 301 or 302 becomes one, as browsers do it.
   const bool asGet =

@@ -92,7 +92,7 @@ void QueryEngine::SetBodyFile(const std::u16string& filePath, std::u16string typ
     // thread in the open, and a device has no end or no size.
     if (!platform::IsRegularFile(utf8Path)) throw std::runtime_error("no regular file");
     stream = concurrency::streams::file_stream<std::uint8_t>::open_istream(
-                 platform::NativePath(utf8Path))
+                 utility::conversions::to_string_t(platform::NativePath(utf8Path)))
                  .get();
     // Files of the system's own (under /proc) pass for regular ones but cannot tell their size.
     const utility::size64_t size = stream.streambuf().size();

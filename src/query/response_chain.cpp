@@ -98,7 +98,8 @@ pplx::task<std::u16string> ReceiveBody(const std::shared_ptr<QueryRecord>& kept,
     http_response copy(whole.status_code());
     copy.set_body(std::move(bytes));
     copy.headers() = whole.headers();
-    return copy.extract_utf16string(false);
+    return copy.extract_utf16string(false).then(
+        [](::utf16string text) { return FromLibraryUtf16(std::move(text)); });
   });
 }
 

@@ -32,7 +32,8 @@ struct ContentRange {
 std::optional<ContentRange> ReadContentRange(const web::http::http_headers& headers) {
   const auto found = headers.find(web::http::header_names::content_range);
   if (found == headers.end()) return std::nullopt;
-  std::string_view text = found->second;
+  const std::string value = utility::conversions::to_utf8string(found->second);
+  std::string_view text = value;
   constexpr std::string_view kUnit = "bytes ";
   if (text.substr(0, kUnit.size()) != kUnit) return std::nullopt;
   text.remove_prefix(kUnit.size());

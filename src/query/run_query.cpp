@@ -77,7 +77,7 @@ web::http::http_request BuildRequest(const std::shared_ptr<QueryRecord>& query,
     case BodyKind::PostParameters:
     case BodyKind::Text:
       // Sent as UTF-8 with "; charset=utf-8" added; a type naming a charset already is refused.
-      request.set_body(prepared.bodyText, prepared.contentType);
+      request.set_body(ToLibraryUtf16(prepared.bodyText), ToLibraryUtf16(prepared.contentType));
       query->progress.uploadTotal = prepared.bodyText.size();
       break;
     case BodyKind::File:
@@ -102,8 +102,9 @@ web::http::http_request BuildRequest(const std::shared_ptr<QueryRecord>& query,
     // Only the rest of a partial file is asked for; the object's range replaces the game's.
     if (const std::uint64_t partBytes = received.downloadFile->PartBytes(); partBytes > 0) {
       request.headers().remove(web::http::header_names::range);
-      request.headers().add(web::http::header_names::range,
-                            "bytes=" + std::to_string(partBytes) + "-");
+      request.headers().add(
+          web::http::header_names::range,
+          utility::conversions::to_string_t("bytes=" + std::to_string(partBytes) + "-"));
     }
   }
   return request;

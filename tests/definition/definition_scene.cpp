@@ -27,8 +27,7 @@ fusion::RunObjectInfos DefinitionScene::FreshInfos() {
 }
 
 std::vector<std::uint16_t> DefinitionScene::HostRecord(const char* exportName, int number) {
-  using GetInfosOf = const std::uint16_t* (*)(fusion::HostEditor*, std::int16_t);
-  const std::uint16_t* words = Plugin().Export<GetInfosOf>(exportName)(
+  const std::uint16_t* words = Plugin().Export<fusion::GetAceInfosFn>(exportName)(
       &Plugin().Editor(), static_cast<std::int16_t>(number));
   if (words == nullptr) return {};
   // id, flags, paramCount, then the codes and as many reserved words.

@@ -77,6 +77,7 @@ TEST(SearchOrderUnreadable, FoundButUnreadableFileFailsTheLoad) {
       (std::vector<Box>{{"JSON file not found on disk or in MFX resources", "Fetchling - Error"}}));
 }
 
+#if !defined(_WIN32)  // a named pipe in a folder is a POSIX notion
 // A named pipe there is found but never waited on: opening it would block Initialize for ever.
 TEST(SearchOrderUnreadable, NamedPipeFailsTheLoadWithoutWaiting) {
   DefinitionScene scene;
@@ -87,6 +88,7 @@ TEST(SearchOrderUnreadable, NamedPipeFailsTheLoadWithoutWaiting) {
       scene.Boxes(),
       (std::vector<Box>{{"JSON file not found on disk or in MFX resources", "Fetchling - Error"}}));
 }
+#endif
 
 // The host may load the library through a link: its files are the ones beside the link.
 TEST(SearchOrderLink, FilesBesideTheLibraryAsLoadedWin) {

@@ -139,36 +139,17 @@ TEST(EditorObject, HelpFileAndFixedAnswers) {
   fusion::EditData* edPtr = scene.Session().EditData();
   EXPECT_EQ(std::u16string(scene.Export<fusion::GetHelpFileNameFn>("GetHelpFileName")(host)),
             u"Help\\Fetchling\\FTL documentation.pdf");
-  using Answer = std::int32_t (*)(fusion::HostEditor*, fusion::EditData*);
   for (const char* name : {"GetTextCaps", "GetTextClr", "GetTextAlignment"}) {
-    EXPECT_EQ(scene.Export<Answer>(name)(host, edPtr), 0) << name;
+    EXPECT_EQ(scene.Export<fusion::GetTextValueFn>(name)(host, edPtr), 0u) << name;
   }
-  EXPECT_EQ(scene.Export<std::int32_t (*)(fusion::HostEditor*, fusion::EditData*, void*, char16_t*,
-                                          std::uint32_t)>("GetTextFont")(host, edPtr, nullptr,
-                                                                         nullptr, 0),
+  EXPECT_EQ(scene.Export<fusion::GetTextFontFn>("GetTextFont")(host, edPtr, nullptr, nullptr, 0),
             1);
-  EXPECT_EQ(
-      scene
-          .Export<std::int32_t (*)(fusion::HostEditor*, fusion::EditData*, void*, const char16_t*)>(
-              "SetTextFont")(host, edPtr, nullptr, nullptr),
-      1);
-  EXPECT_EQ(
-      scene.Export<std::int32_t (*)(fusion::HostEditor*, fusion::EditData*, std::uint32_t, void*)>(
-          "GetFilters")(host, edPtr, 0, nullptr),
-      0);
-  EXPECT_EQ(
-      scene.Export<std::int32_t (*)(fusion::HostEditor*, char16_t*)>("UsesFile")(host, nullptr), 0);
-  EXPECT_EQ(scene.Export<fusion::HostWord (*)(fusion::HostEditor*, void*)>("UpdateEditStructure")(
-                host, nullptr),
-            0);
-  EXPECT_EQ(
-      scene.Export<std::int32_t (*)(fusion::HostEditor*, void*, fusion::EditData*, std::int32_t,
-                                    std::int32_t)>("IsTransparent")(host, nullptr, edPtr, 1, 1),
-      0);
-  EXPECT_EQ(
-      scene.Export<std::int32_t (*)(fusion::HostEditor*, void*, fusion::EditData*, std::uint16_t)>(
-          "RemoveObject")(host, nullptr, edPtr, 0),
-      0);
+  EXPECT_EQ(scene.Export<fusion::SetTextFontFn>("SetTextFont")(host, edPtr, nullptr, nullptr), 1);
+  EXPECT_EQ(scene.Export<fusion::GetFiltersFn>("GetFilters")(host, edPtr, 0, nullptr), 0);
+  EXPECT_EQ(scene.Export<fusion::UsesFileFn>("UsesFile")(host, nullptr), 0);
+  EXPECT_EQ(scene.Export<fusion::UpdateEditStructureFn>("UpdateEditStructure")(host, nullptr), 0);
+  EXPECT_EQ(scene.Export<fusion::IsTransparentFn>("IsTransparent")(host, nullptr, edPtr, 1, 1), 0);
+  EXPECT_EQ(scene.Export<fusion::RemoveObjectFn>("RemoveObject")(host, nullptr, edPtr, 0), 0);
   EXPECT_TRUE(scene.Session().Calls().empty());
 }
 

@@ -36,7 +36,7 @@ FakeRunHost& FakeRunHost::Of(fusion::RunRecord* record) {
   return *static_cast<FakeRunHost*>(record->hostData.pointer);
 }
 
-HostWord FakeRunHost::Rehandle(fusion::RunRecord* record, HostWord, HostWord) {
+HostWord FUSION_CALL FakeRunHost::Rehandle(fusion::RunRecord* record, HostWord, HostWord) {
   FakeRunHost& host = Of(record);
   {
     std::unique_lock<std::mutex> guard(host.mutex_);
@@ -50,14 +50,16 @@ HostWord FakeRunHost::Rehandle(fusion::RunRecord* record, HostWord, HostWord) {
   return 0;
 }
 
-HostWord FakeRunHost::GenerateEvent(fusion::RunRecord* record, HostWord condition, HostWord) {
+HostWord FUSION_CALL FakeRunHost::GenerateEvent(fusion::RunRecord* record, HostWord condition,
+                                                HostWord) {
   FakeRunHost& host = Of(record);
   host.raised_.push_back(static_cast<int>(condition));
   if (host.onEvent_) host.onEvent_(static_cast<int>(condition));
   return 0;
 }
 
-HostWord FakeRunHost::AllocateString(fusion::RunRecord* record, HostWord, HostWord bytes) {
+HostWord FUSION_CALL FakeRunHost::AllocateString(fusion::RunRecord* record, HostWord,
+                                                 HostWord bytes) {
   FakeRunHost& host = Of(record);
   host.strings_.push_back(std::make_unique<char16_t[]>(std::size_t(bytes) / 2 + 1));
   return reinterpret_cast<HostWord>(host.strings_.back().get());

@@ -45,9 +45,12 @@ class FakeRunHost {
   static std::u16string Text(fetchling::object::HostText text);
 
  private:
-  static fusion::HostWord Rehandle(fusion::RunRecord*, fusion::HostWord, fusion::HostWord);
-  static fusion::HostWord GenerateEvent(fusion::RunRecord*, fusion::HostWord, fusion::HostWord);
-  static fusion::HostWord AllocateString(fusion::RunRecord*, fusion::HostWord, fusion::HostWord);
+  static fusion::HostWord FUSION_CALL Rehandle(fusion::RunRecord*, fusion::HostWord,
+                                               fusion::HostWord);
+  static fusion::HostWord FUSION_CALL GenerateEvent(fusion::RunRecord*, fusion::HostWord,
+                                                    fusion::HostWord);
+  static fusion::HostWord FUSION_CALL AllocateString(fusion::RunRecord*, fusion::HostWord,
+                                                     fusion::HostWord);
   static FakeRunHost& Of(fusion::RunRecord* record);
 
   fusion::RunHeader header_{};

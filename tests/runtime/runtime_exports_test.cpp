@@ -163,6 +163,11 @@ TEST(RuntimeExports, LibraryExportsOnlyTheEntryPoints) {
                                           "EditParameter",
                                           "GetParameterString"};
   EXPECT_EQ(names, expected);
+  // The header declares each of them with its host type, and nothing more.
+#define FETCHLING_ENTRY_POINT_NAME(name, type) #name,
+  const std::set<std::string> declared = {FUSION_ENTRY_POINTS(FETCHLING_ENTRY_POINT_NAME)};
+#undef FETCHLING_ENTRY_POINT_NAME
+  EXPECT_EQ(declared, expected);
 }
 
 }  // namespace

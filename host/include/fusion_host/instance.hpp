@@ -81,17 +81,20 @@ class Instance {
   };
 
   static Instance& Of(fusion::RunRecord* record);
-  static fusion::HostWord RehandleEntry(fusion::RunRecord*, fusion::HostWord, fusion::HostWord);
-  static fusion::HostWord GenerateEventEntry(fusion::RunRecord*, fusion::HostWord,
-                                             fusion::HostWord);
-  static fusion::HostWord AllocateStringEntry(fusion::RunRecord*, fusion::HostWord,
-                                              fusion::HostWord);
-  static fusion::HostWord FirstExpressionParameterEntry(fusion::RunRecord*, fusion::HostWord,
-                                                        fusion::HostWord);
-  static fusion::HostWord NextExpressionParameterEntry(fusion::RunRecord*, fusion::HostWord,
-                                                       fusion::HostWord);
-  static fusion::HostWord NextParameterEntry(fusion::RunRecord*, fusion::HostWord,
-                                             fusion::HostWord);
+  static fusion::HostWord FUSION_CALL RehandleEntry(fusion::RunRecord*, fusion::HostWord,
+                                                    fusion::HostWord);
+  static fusion::HostWord FUSION_CALL GenerateEventEntry(fusion::RunRecord*, fusion::HostWord,
+                                                         fusion::HostWord);
+  static fusion::HostWord FUSION_CALL AllocateStringEntry(fusion::RunRecord*, fusion::HostWord,
+                                                          fusion::HostWord);
+  static fusion::HostWord FUSION_CALL FirstExpressionParameterEntry(fusion::RunRecord*,
+                                                                    fusion::HostWord,
+                                                                    fusion::HostWord);
+  static fusion::HostWord FUSION_CALL NextExpressionParameterEntry(fusion::RunRecord*,
+                                                                   fusion::HostWord,
+                                                                   fusion::HostWord);
+  static fusion::HostWord FUSION_CALL NextParameterEntry(fusion::RunRecord*, fusion::HostWord,
+                                                         fusion::HostWord);
 
   void BeginCall(int number, std::vector<Param> params);
   fusion::HostWord TakeParameter(fusion::RunFunction function, fusion::HostWord kind);

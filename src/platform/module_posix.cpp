@@ -1,10 +1,9 @@
-#include "platform/module.hpp"
-
 #include <dlfcn.h>
 #include <unistd.h>
 
 #include <array>
 
+#include "platform/module.hpp"
 #include "platform/stand_in.hpp"
 
 namespace fetchling::platform {
@@ -24,7 +23,8 @@ std::string FindModulePath() {
 
 }  // namespace
 
-void RememberModule() {
+void RememberModule(void* /*moduleHandle*/) {
+  // Found from an address inside the library instead.
   ModulePath();
 }
 

@@ -1,6 +1,6 @@
-#include "platform/stand_in.hpp"
-
 #include <dlfcn.h>
+
+#include "platform/stand_in.hpp"
 
 namespace fetchling::platform {
 

@@ -1,6 +1,5 @@
-#include "platform/popup_menu.hpp"
-
 #include "fusion/stand_in_menu.hpp"
+#include "platform/popup_menu.hpp"
 
 namespace fetchling::platform {
 

@@ -1,5 +1,3 @@
-#include "platform/folders.hpp"
-
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -9,6 +7,7 @@
 #include <system_error>
 
 #include "platform/files.hpp"
+#include "platform/folders.hpp"
 
 namespace fetchling::platform {
 

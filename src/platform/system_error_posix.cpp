@@ -1,6 +1,6 @@
-#include "platform/system_error.hpp"
-
 #include <cerrno>
+
+#include "platform/system_error.hpp"
 
 namespace fetchling::platform {
 

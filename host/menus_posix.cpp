@@ -1,6 +1,5 @@
-#include "fusion_host/menus.hpp"
-
 #include "fusion/stand_in_menu.hpp"
+#include "fusion_host/menus.hpp"
 
 namespace fusion_host {
 

@@ -1,8 +1,7 @@
-#include "platform/message_box.hpp"
-
 #include <cstdio>
 #include <string>
 
+#include "platform/message_box.hpp"
 #include "platform/stand_in.hpp"
 
 namespace fetchling::platform {
