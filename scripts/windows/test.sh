@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The Windows stage: cross-builds Fetchling.mfx (a 32-bit Windows DLL), the fetchling program and
-# the Windows suites in build/windows; checks the DLL's form; then, when Wine can run a 32-bit
-# program here, runs the suites under Wine and plays every game of examples/ under Wine against
+# The Windows stage: cross-builds Fetchling.mfx (a 32-bit Windows DLL) and the fetchling program in
+# build/windows and checks the DLL's form; when Wine can run a 32-bit program here, it also builds
+# the Windows suites, runs them under Wine and plays every game of examples/ under Wine against
 # the Linux build's loopback server, comparing the JSON lines with the Linux build's.
 #
 # Usage: scripts/windows/test.sh LINUX_BUILD   (a built Linux tree, e.g. build/normal: its
