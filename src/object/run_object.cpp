@@ -1,8 +1,5 @@
 #include "object/run_object.hpp"
 
-#include <chrono>
-#include <thread>
-
 #include "editor/property_states.hpp"
 #include "fetchling/object_numbers.hpp"
 
@@ -10,8 +7,6 @@ namespace fetchling::object {
 namespace {
 
 using namespace object_numbers;  // the conditions it raises and the properties it reads
-
-constexpr std::chrono::milliseconds kDestroyWait{50};
 
 // Without an editor data block every property keeps its default, off.
 bool Checked(const fusion::EditData* editData, Property property) {
@@ -41,15 +36,10 @@ RunObject::~RunObject() {
     queries.CancelAll(deleteIncompleteDownloadsOnDestroy);
   }
   // Each cancelled query leaves the list through FinishQuery on its worker thread. A thread that
-  // queued an event just before destruction began may still be asking for Rehandle.
-  do {
-    std::this_thread::sleep_for(kDestroyWait);
-  } while (!RunningQueriesEmpty() || rehandlesInFlight != 0);
-}
-
-bool RunObject::RunningQueriesEmpty() {
-  std::lock_guard<std::recursive_mutex> guard(lock);
-  return queries.Running().Empty();
+  // queued an event just before destruction began may still be asking for Rehandle. Both say so
+  // under the lock, so the last of them wakes this wait; with nothing running it does not wait.
+  std::unique_lock<std::recursive_mutex> guard(lock);
+  lastOneLeft.wait(guard, [this] { return queries.Running().Empty() && rehandlesInFlight == 0; });
 }
 
 void RunObject::RegisterRunningQuery(std::shared_ptr<QueryRecord> query) {
@@ -68,8 +58,10 @@ void RunObject::QueueEvent(PendingEvent event) {
 
 void RunObject::RehandleAfterQueueing() {
   hostBridge.Rehandle();
-  // The last touch of this object by the queueing thread: the destructor waits for it.
-  --rehandlesInFlight;
+  // The last touch of this object by the queueing thread: the destructor waits for it. Under the
+  // lock, so that the destructor cannot end between the count and the wake-up.
+  std::lock_guard<std::recursive_mutex> guard(lock);
+  if (--rehandlesInFlight == 0 && isDestroying) lastOneLeft.notify_all();
 }
 
 void RunObject::FinishQuery(std::shared_ptr<QueryRecord> query) {
@@ -78,6 +70,7 @@ void RunObject::FinishQuery(std::shared_ptr<QueryRecord> query) {
     if (isDestroying) {
       // The destructor waits for the list to empty.
       queries.Running().Remove(query);
+      if (queries.Running().Empty()) lastOneLeft.notify_all();
       return;
     }
     eventQueue.push_back(PendingEvent{{}, {}, std::move(query)});

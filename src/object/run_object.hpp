@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -92,7 +93,6 @@ class RunObject final : public query::QueryOwner {
   // Raises a condition; false when the game's handler destroyed the object, which must then not
   // be touched again.
   bool Raise(object_numbers::Condition condition);
-  bool RunningQueriesEmpty();
   void RehandleAfterQueueing();
 
   fusion::RunRecord* runRecord;
@@ -107,8 +107,10 @@ class RunObject final : public query::QueryOwner {
   bool deleteIncompleteDownloadsOnDestroy = false;
   std::atomic<bool> isDestroying{false};
   query::QueryEngine queries;
-  // Threads between queueing an event and the end of their Rehandle call.
-  std::atomic<int> rehandlesInFlight{0};
+  // Threads between queueing an event and the end of their Rehandle call; under the lock.
+  int rehandlesInFlight = 0;
+  // Wakes the destructor when the last running query or Rehandle call has left.
+  std::condition_variable_any lastOneLeft;
   // Expires with the object: tells Handle that a game's handler destroyed it.
   std::shared_ptr<char> alive = std::make_shared<char>();
 };
