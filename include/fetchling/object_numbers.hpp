@@ -52,6 +52,7 @@ enum Property : unsigned {
   kPermitDuplicatePostParams = 0,
   kErrorsWhenNoMatchingQueries = 1,
   kDeleteIncompleteDownloadsOnDestroy = 2,
+  kDeliverEveryPendingEventEachFrame = 3,
 };
 
 }  // namespace fetchling::object_numbers

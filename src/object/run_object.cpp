@@ -19,6 +19,7 @@ RunObject::RunObject(fusion::RunRecord* runRecord, const fusion::EditData* editD
     : runRecord(runRecord),
       hostBridge(runRecord),
       deleteIncompleteDownloadsOnDestroy(Checked(editData, kDeleteIncompleteDownloadsOnDestroy)),
+      deliverEveryPendingEvent(Checked(editData, kDeliverEveryPendingEventEachFrame)),
       queries(*this, query::QuerySettings{Checked(editData, kPermitDuplicatePostParams),
                                           Checked(editData, kErrorsWhenNoMatchingQueries)}) {}
 
@@ -84,28 +85,36 @@ int RunObject::Handle() {
   // A worker thread holds the lock: the frame never waits for it.
   if (!guard.owns_lock()) return 0;
   if (eventQueue.empty()) return 1;
-  PendingEvent event = std::move(eventQueue.front());
-  eventQueue.pop_front();
-  guard.unlock();
-
-  if (event.completedQuery) {
-    HandleCompletion(std::move(event.completedQuery));
-  } else {
-    errorText = std::move(event.errorText);
-    errorAction = std::move(event.errorAction);
-    Raise(kOnErrorOccurred);
-  }
+  // Events queued while this frame's are raised wait for the next frame: a frame's work is bounded.
+  std::size_t toDeliver = deliverEveryPendingEvent ? eventQueue.size() : 1;
+  do {
+    PendingEvent event = std::move(eventQueue.front());
+    eventQueue.pop_front();
+    guard.unlock();
+    // False when a handler of the game destroyed the object: it must not be touched again. The
+    // events still queued went with it.
+    if (!Deliver(std::move(event))) return 0;
+    // A worker thread holds the lock: the rest wait for the next frame.
+  } while (--toDeliver > 0 && guard.try_lock() && !eventQueue.empty());
   return 0;
 }
 
-void RunObject::HandleCompletion(std::shared_ptr<QueryRecord> query) {
+bool RunObject::Deliver(PendingEvent event) {
+  if (event.completedQuery) return HandleCompletion(std::move(event.completedQuery));
+  errorText = std::move(event.errorText);
+  errorAction = std::move(event.errorAction);
+  return Raise(kOnErrorOccurred);
+}
+
+bool RunObject::HandleCompletion(std::shared_ptr<QueryRecord> query) {
   lastQuery = query;
   if (!query->failed && !query->cancelToken.is_canceled()) {
     // The destructor has taken the query out of the running list with the object.
-    if (!Raise(kOnAnyQueryCompleted) || !Raise(kOnQueryWithPrefixCompleted)) return;
+    if (!Raise(kOnAnyQueryCompleted) || !Raise(kOnQueryWithPrefixCompleted)) return false;
   }
   // Still counted as running while the game's events ran.
   queries.Running().Remove(query);
+  return true;
 }
 
 bool RunObject::Raise(object_numbers::Condition condition) {

@@ -1,7 +1,7 @@
 // The per-instance object: the game's side of its queries (the last completed query and the last
 // error) over the query layer, which prepares, runs and cancels them. Worker threads hand their
 // results to the host's thread through the event queue; Handle, on the host's thread, passes one
-// event per frame to the game.
+// event per frame to the game, or, when the game asks for it, every event waiting at that frame.
 #pragma once
 
 #include <atomic>
@@ -89,7 +89,9 @@ class RunObject final : public query::QueryOwner {
  private:
   // True, after reporting, when no query has completed yet.
   bool NoQueryCompleted(std::u16string_view action);
-  void HandleCompletion(std::shared_ptr<QueryRecord> query);
+  // Raise the conditions of one event; false when the game's handler destroyed the object.
+  bool Deliver(PendingEvent event);
+  bool HandleCompletion(std::shared_ptr<QueryRecord> query);
   // Raises a condition; false when the game's handler destroyed the object, which must then not
   // be touched again.
   bool Raise(object_numbers::Condition condition);
@@ -105,6 +107,8 @@ class RunObject final : public query::QueryOwner {
   // A record that never ran until the first query completes.
   std::shared_ptr<QueryRecord> lastQuery = std::make_shared<QueryRecord>();
   bool deleteIncompleteDownloadsOnDestroy = false;
+  // Handle raises every event queued before the frame instead of one.
+  bool deliverEveryPendingEvent = false;
   std::atomic<bool> isDestroying{false};
   query::QueryEngine queries;
   // Threads between queueing an event and the end of their Rehandle call; under the lock.

@@ -34,7 +34,7 @@ TEST(RuntimeExports, RunObjectInfosDescribeTheObject) {
   EXPECT_EQ(infos.numConditions, 5);
   EXPECT_EQ(infos.numActions, 9);
   EXPECT_EQ(infos.numExpressions, 20);
-  EXPECT_EQ(infos.editDataSize, 39);
+  EXPECT_EQ(infos.editDataSize, 44);
   EXPECT_EQ(std::string(infos.identifier, 4), "FTCH");
   EXPECT_EQ(infos.version, 8);
   EXPECT_EQ(infos.windowProcPriority, 100);
