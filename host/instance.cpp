@@ -157,6 +157,16 @@ bool Instance::Paused() const {
   return paused_;
 }
 
+std::uint64_t Instance::Rehandles() const {
+  std::lock_guard<std::mutex> guard(frameMutex_);
+  return rehandleCount_;
+}
+
+bool Instance::WaitForRehandles(std::uint64_t count, std::chrono::milliseconds timeout) {
+  std::unique_lock<std::mutex> guard(frameMutex_);
+  return rehandled_.wait_for(guard, timeout, [&] { return rehandleCount_ >= count; });
+}
+
 bool Instance::RunFramesUntil(const std::function<bool()>& done,
                               std::chrono::milliseconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;

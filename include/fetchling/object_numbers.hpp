@@ -65,6 +65,7 @@ enum Property : unsigned {
   kErrorsWhenNoMatchingQueries = 1,
   kDeleteIncompleteDownloadsOnDestroy = 2,
   kErrorStatusesAreErrors = 3,
+  kDeliverEveryPendingEventEachFrame = 4,
 };
 
 }  // namespace fetchling::object_numbers

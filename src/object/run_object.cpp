@@ -1,8 +1,5 @@
 #include "object/run_object.hpp"
 
-#include <chrono>
-#include <thread>
-
 #include "editor/property_states.hpp"
 #include "fetchling/object_numbers.hpp"
 
@@ -10,8 +7,6 @@ namespace fetchling::object {
 namespace {
 
 using namespace object_numbers;  // the conditions it raises and the properties it reads
-
-constexpr std::chrono::milliseconds kDestroyWait{50};
 
 // Without an editor data block every property keeps its default, off.
 bool Checked(const fusion::EditData* editData, Property property) {
@@ -24,6 +19,7 @@ RunObject::RunObject(fusion::RunRecord* runRecord, const fusion::EditData* editD
     : runRecord(runRecord),
       hostBridge(runRecord),
       deleteIncompleteDownloadsOnDestroy(Checked(editData, kDeleteIncompleteDownloadsOnDestroy)),
+      deliverEveryPendingEvent(Checked(editData, kDeliverEveryPendingEventEachFrame)),
       queries(*this, query::QuerySettings{Checked(editData, kPermitDuplicatePostParams),
                                           Checked(editData, kErrorsWhenNoMatchingQueries),
                                           Checked(editData, kErrorStatusesAreErrors)}) {}
@@ -42,15 +38,10 @@ RunObject::~RunObject() {
     queries.CancelAll(deleteIncompleteDownloadsOnDestroy);
   }
   // Each cancelled query leaves the list through FinishQuery on its worker thread. A thread that
-  // queued an event just before destruction began may still be asking for Rehandle.
-  do {
-    std::this_thread::sleep_for(kDestroyWait);
-  } while (!RunningQueriesEmpty() || rehandlesInFlight != 0);
-}
-
-bool RunObject::RunningQueriesEmpty() {
-  std::lock_guard<std::recursive_mutex> guard(lock);
-  return queries.Running().Empty();
+  // queued an event just before destruction began may still be asking for Rehandle. Both say so
+  // under the lock, so the last of them wakes this wait; with nothing running it does not wait.
+  std::unique_lock<std::recursive_mutex> guard(lock);
+  lastOneLeft.wait(guard, [this] { return queries.Running().Empty() && rehandlesInFlight == 0; });
 }
 
 void RunObject::RegisterRunningQuery(std::shared_ptr<QueryRecord> query) {
@@ -69,8 +60,10 @@ void RunObject::QueueEvent(PendingEvent event) {
 
 void RunObject::RehandleAfterQueueing() {
   hostBridge.Rehandle();
-  // The last touch of this object by the queueing thread: the destructor waits for it.
-  --rehandlesInFlight;
+  // The last touch of this object by the queueing thread: the destructor waits for it. Under the
+  // lock, so that the destructor cannot end between the count and the wake-up.
+  std::lock_guard<std::recursive_mutex> guard(lock);
+  if (--rehandlesInFlight == 0 && isDestroying) lastOneLeft.notify_all();
 }
 
 void RunObject::FinishQuery(std::shared_ptr<QueryRecord> query) {
@@ -90,6 +83,7 @@ void RunObject::QueueCompletion(std::shared_ptr<QueryRecord> query,
     if (isDestroying) {
       // The destructor waits for the list to empty; errors reach nobody now.
       queries.Running().Remove(query);
+      if (queries.Running().Empty()) lastOneLeft.notify_all();
       return;
     }
     eventQueue.push_back(PendingEvent{{}, {}, {}, std::move(query)});
@@ -104,29 +98,37 @@ int RunObject::Handle() {
   // A worker thread holds the lock: the frame never waits for it.
   if (!guard.owns_lock()) return 0;
   if (eventQueue.empty()) return 1;
-  PendingEvent event = std::move(eventQueue.front());
-  eventQueue.pop_front();
-  guard.unlock();
-
-  if (event.completedQuery) {
-    HandleCompletion(std::move(event.completedQuery));
-  } else {
-    errorText = std::move(event.errorText);
-    errorAction = std::move(event.errorAction);
-    errorQueryName = std::move(event.errorQueryName);
-    Raise(kOnErrorOccurred);
-  }
+  // Events queued while this frame's are raised wait for the next frame: a frame's work is bounded.
+  std::size_t toDeliver = deliverEveryPendingEvent ? eventQueue.size() : 1;
+  do {
+    PendingEvent event = std::move(eventQueue.front());
+    eventQueue.pop_front();
+    guard.unlock();
+    // False when a handler of the game destroyed the object: it must not be touched again. The
+    // events still queued went with it.
+    if (!Deliver(std::move(event))) return 0;
+    // A worker thread holds the lock: the rest wait for the next frame.
+  } while (--toDeliver > 0 && guard.try_lock() && !eventQueue.empty());
   return 0;
 }
 
-void RunObject::HandleCompletion(std::shared_ptr<QueryRecord> query) {
+bool RunObject::Deliver(PendingEvent event) {
+  if (event.completedQuery) return HandleCompletion(std::move(event.completedQuery));
+  errorText = std::move(event.errorText);
+  errorAction = std::move(event.errorAction);
+  errorQueryName = std::move(event.errorQueryName);
+  return Raise(kOnErrorOccurred);
+}
+
+bool RunObject::HandleCompletion(std::shared_ptr<QueryRecord> query) {
   lastQuery = query;
   if (!query->failed && !query->cancelToken.is_canceled()) {
     // The destructor has taken the query out of the running list with the object.
-    if (!Raise(kOnAnyQueryCompleted) || !Raise(kOnQueryWithPrefixCompleted)) return;
+    if (!Raise(kOnAnyQueryCompleted) || !Raise(kOnQueryWithPrefixCompleted)) return false;
   }
   // Still counted as running while the game's events ran.
   queries.Running().Remove(query);
+  return true;
 }
 
 bool RunObject::Raise(object_numbers::Condition condition) {

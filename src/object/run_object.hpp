@@ -1,10 +1,11 @@
 // The per-instance object: the game's side of its queries (the last completed query and the last
 // error) over the query layer, which prepares, runs and cancels them. Worker threads hand their
 // results to the host's thread through the event queue; Handle, on the host's thread, passes one
-// event per frame to the game.
+// event per frame to the game, or, when the game asks for it, every event waiting at that frame.
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -107,11 +108,12 @@ class RunObject final : public query::QueryOwner {
   bool NoQueryCompleted(std::u16string_view action);
   // True, after reporting, when the last query's body went to a file rather than into memory.
   bool BodyNotInMemory(std::u16string_view action);
-  void HandleCompletion(std::shared_ptr<QueryRecord> query);
+  // Raise the conditions of one event; false when the game's handler destroyed the object.
+  bool Deliver(PendingEvent event);
+  bool HandleCompletion(std::shared_ptr<QueryRecord> query);
   // Raises a condition; false when the game's handler destroyed the object, which must then not
   // be touched again.
   bool Raise(object_numbers::Condition condition);
-  bool RunningQueriesEmpty();
   // Queues a query's completion, and the error that follows it when there is one, at once.
   void QueueCompletion(std::shared_ptr<QueryRecord> query, std::optional<PendingEvent> error);
   void RehandleAfterQueueing();
@@ -127,10 +129,14 @@ class RunObject final : public query::QueryOwner {
   // A record that never ran until the first query completes.
   std::shared_ptr<QueryRecord> lastQuery = std::make_shared<QueryRecord>();
   bool deleteIncompleteDownloadsOnDestroy = false;
+  // Handle raises every event queued before the frame instead of one.
+  bool deliverEveryPendingEvent = false;
   std::atomic<bool> isDestroying{false};
   query::QueryEngine queries;
-  // Threads between queueing an event and the end of their Rehandle call.
-  std::atomic<int> rehandlesInFlight{0};
+  // Threads between queueing an event and the end of their Rehandle call; under the lock.
+  int rehandlesInFlight = 0;
+  // Wakes the destructor when the last running query or Rehandle call has left.
+  std::condition_variable_any lastOneLeft;
   // Expires with the object: tells Handle that a game's handler destroyed it.
   std::shared_ptr<char> alive = std::make_shared<char>();
 };

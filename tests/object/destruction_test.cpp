@@ -14,9 +14,35 @@ using fetchling_test::FakeRunHost;
 
 using fetchling::object_numbers::kDeleteIncompleteDownloadsOnDestroy;
 
-TEST(Destruction, WithNothingRunningStillWaitsOnce) {
+// The wait ends with the last query to leave, not with the first: two cancelled queries, one of
+// which leaves only when the test lets it.
+TEST(Destruction, EndsWhenTheLastCancelledQueryHasLeft) {
   FakeRunHost host;
-  EXPECT_GE(host.DestroyObject(), std::chrono::milliseconds(50));
+  auto& object = host.Object();
+  const auto quick = std::make_shared<QueryRecord>();
+  const auto slow = std::make_shared<QueryRecord>();
+  for (const auto& query : {quick, slow}) {
+    query->request.url = u"http://127.0.0.1/";
+    object.RegisterRunningQuery(query);
+  }
+  std::promise<void> slowCancelled;
+  slow->cancelToken.register_callback([&slowCancelled] { slowCancelled.set_value(); });
+  std::promise<void> letSlowLeave;
+  std::thread quickChain([&] {
+    slowCancelled.get_future().wait();  // both are cancelled by now, under the same lock
+    object.FinishQuery(quick);
+  });
+  std::thread slowChain([&] {
+    letSlowLeave.get_future().wait();
+    object.FinishQuery(slow);
+  });
+  std::future<void> destroyed = std::async(std::launch::async, [&] { host.DestroyObject(); });
+  quickChain.join();
+  EXPECT_EQ(destroyed.wait_for(std::chrono::seconds(0)), std::future_status::timeout)
+      << "destruction ended while a cancelled query was still running";
+  letSlowLeave.set_value();
+  EXPECT_EQ(destroyed.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+  slowChain.join();
 }
 
 TEST(Destruction, EndsWithACompletionStillQueued) {

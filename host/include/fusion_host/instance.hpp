@@ -60,6 +60,11 @@ class Instance {
   // frame period apart (or at once on Rehandle); otherwise back to back.
   bool RunFramesUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout);
   bool Paused() const;
+  // Rehandle calls the plug-in has made so far.
+  std::uint64_t Rehandles() const;
+  // Waits until the plug-in has made `count` Rehandle calls in all; false when `timeout` passes
+  // first. Each event the object queues asks for one.
+  bool WaitForRehandles(std::uint64_t count, std::chrono::milliseconds timeout);
   void SetFramePeriod(std::chrono::milliseconds period) { framePeriod_ = period; }
 
   // Makes AllocateString refuse (answer null) while set.
