@@ -58,12 +58,14 @@ build_cpprest_linux() {
   local tree="$1" prefix="$2"
   # A shared library, as Debian ships it, so that the sanitizer suppressions keep naming its module
   # and ThreadSanitizer keeps ignoring it as uninstrumented. The asio client, gzip and deflate
-  # through zlib; no websockets or brotli: the plug-in uses neither. The listener stays (as in
-  # Debian's build): without it the shared library keeps a reference to it that nothing defines.
+  # through zlib (its sources tie compression to websockets, so it is asked for by name); no
+  # websockets or brotli: the plug-in uses neither. The listener stays (as in Debian's build):
+  # without it the shared library keeps a reference to it that nothing defines.
   cmake -S "$tree" -B "$tree/build-linux" -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_INSTALL_LIBDIR=lib -DCMAKE_CXX_STANDARD=17 \
     -DBUILD_SHARED_LIBS=ON -DBUILD_TESTS=OFF \
     -DBUILD_SAMPLES=OFF -DCPPREST_EXCLUDE_WEBSOCKETS=ON -DCPPREST_EXCLUDE_BROTLI=ON -DWERROR=OFF \
+    -DCMAKE_CXX_FLAGS=-DCPPREST_HTTP_COMPRESSION \
     >"$tree/configure.log" 2>&1 || { tail -n 30 "$tree/configure.log" >&2; return 1; }
   cmake --build "$tree/build-linux" -j "$jobs" >"$tree/build.log" 2>&1 ||
     { grep -m 20 -B 2 -A 8 'error' "$tree/build.log" >&2; return 1; }

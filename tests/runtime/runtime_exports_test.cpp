@@ -34,7 +34,7 @@ TEST(RuntimeExports, RunObjectInfosDescribeTheObject) {
   EXPECT_EQ(infos.numConditions, 5);
   EXPECT_EQ(infos.numActions, 15);
   EXPECT_EQ(infos.numExpressions, 26);
-  EXPECT_EQ(infos.editDataSize, 44);
+  EXPECT_EQ(infos.editDataSize, 49);
   EXPECT_EQ(std::string(infos.identifier, 4), "FTCH");
   EXPECT_EQ(infos.version, 8);
   EXPECT_EQ(infos.windowProcPriority, 100);

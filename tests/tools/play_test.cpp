@@ -215,8 +215,8 @@ TEST(Play, MalformedScriptsAreRefusedBeforeAnyStepRuns) {
        "\"on\" 4: condition 4 takes 1 parameter, not 0"},
       {"{\"steps\": [" + ask + R"({"action": 5, "params": ["${NOWHERE}/x"]}]})",
        "step 1: unknown variable ${NOWHERE}; give it with --var NOWHERE=VALUE"},
-      {R"({"properties": [4], "steps": []})",
-       "\"properties\": a property index must be a whole number from 0 to 3"},
+      {R"({"properties": [5], "steps": []})",
+       "\"properties\": a property index must be a whole number from 0 to 4"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.script);
