@@ -9,6 +9,7 @@
 #include <boost/asio/write.hpp>
 #include <chrono>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "server/loopback_server.hpp"
@@ -150,6 +151,11 @@ TEST(Wire, StopsPromptlyWithConnectionsHeldStalledAndIdle) {
     if (i % 3 == 1) clients.back()->Send("GET /bytes?n=1000000000000 HTTP/1.1\r\nHost: x\r\n\r\n");
   }
   ASSERT_TRUE(server->WaitForRequests(8, std::chrono::seconds(5)));
+  // The four idle clients send nothing: their connections are taken in the server's own time.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (server->OpenConnections() < 12u && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::yield();
+  }
   ASSERT_EQ(server->OpenConnections(), 12u);
 
   const auto started = std::chrono::steady_clock::now();
