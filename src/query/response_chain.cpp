@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "platform/system_error.hpp"
+#include "query/body_text.hpp"
 #include "query/download_settling.hpp"
 #include "query/library_text.hpp"
 #include "query/response_limits.hpp"
@@ -54,26 +55,21 @@ pplx::task<http_response> TakeHeaders(QueryRecord& query, Stage& stage,
   return headers.content_ready();
 }
 
-// The body has arrived whole. Gives its text, or nothing for a download.
-pplx::task<std::u16string> ReceiveBody(QueryRecord& query, Stage& stage,
-                                       const http_response& whole) {
+// The body has arrived whole: checked, and decoded straight into the record when it is kept as
+// text.
+void ReceiveBody(QueryRecord& query, Stage& stage, const http_response& whole) {
   // The limit may have been passed as the last block arrived; a file may have failed to write.
   if (query.tooLarge) throw RefusedBody();
   if (query.request.isFileDownload) {
     if (query.response.downloadFile->Error() != 0) throw RefusedBody();
-    return pplx::task_from_result(std::u16string());
+    return;
   }
   stage = Stage::Text;
-  // The library decodes by the response's content type.
-  return whole.extract_utf16string(false);
-}
-
-// The text has been decoded; a download has nothing more to do.
-void KeepText(QueryRecord& query, std::u16string text) {
-  if (query.request.isFileDownload) return;
+  // Decoded by the response's content type, straight into the record: a body kept whole costs
+  // its UTF-8 and one UTF-16 text at the most, never a second copy of either.
+  query.response.content = BodyText(whole);
   // Its size in bytes as UTF-16.
-  query.progress.downloadTotal = 2 * static_cast<std::uint64_t>(text.size());
-  query.response.content = std::move(text);
+  query.progress.downloadTotal = 2 * static_cast<std::uint64_t>(query.response.content.size());
 }
 
 // The report of the failure that ended the chain at `stage`; nothing when the query did not fail.
@@ -150,10 +146,8 @@ void AttachResponseChain(QueryOwner& owner, std::shared_ptr<QueryRecord> query,
   response
       // The headers: the body's type and size, and where it goes.
       .then([query, stage](http_response headers) { return TakeHeaders(*query, *stage, headers); })
-      // The whole body: checked, and decoded when it is kept as text.
-      .then([query, stage](http_response whole) { return ReceiveBody(*query, *stage, whole); })
-      // The text kept for the game, or the download done.
-      .then([query](std::u16string text) { KeepText(*query, std::move(text)); })
+      // The whole body: checked, and decoded into the record when it is kept as text.
+      .then([query, stage](http_response whole) { ReceiveBody(*query, *stage, whole); })
       // Whatever happened above: one report at most, and the query handed back.
       .then(
           [to, query, stage](pplx::task<void> outcome) { Conclude(*to, query, *stage, outcome); });
