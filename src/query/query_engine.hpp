@@ -4,10 +4,12 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include "query/origin_client.hpp"
 #include "query/query_owner.hpp"
 #include "query/query_record.hpp"
 #include "query/running_queries.hpp"
@@ -57,11 +59,15 @@ class QueryEngine {
  private:
   // Registers a checked query, sends its request and chains its response.
   void Start(std::shared_ptr<QueryRecord> query);
+  // The client shared by the queries to the origin of `address` with the settings of `request`.
+  std::shared_ptr<OriginClient> ClientFor(const web::uri& address, const QueryRequest& request);
 
   QueryOwner& owner;
   const QuerySettings settings;
   std::shared_ptr<QueryRecord> next = std::make_shared<QueryRecord>();
   RunningQueries running;
+  // By origin and client settings.
+  std::map<std::string, std::shared_ptr<OriginClient>> clients;
 };
 
 }  // namespace fetchling::query

@@ -119,6 +119,8 @@ void Conclude(QueryOwner& owner, const std::shared_ptr<QueryRecord>& query, Stag
     // No text was decoded: the size read is that of the empty text.
     query->progress.downloadTotal = 0;
   }
+  // Its connection is free for the next request in line.
+  if (query->client) query->client->Ended();
   query->finished = true;
   try {
     SettleDownload(owner, *query);

@@ -2,7 +2,9 @@
 #include <cpprest/http_client.h>
 
 #include <array>
+#include <chrono>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "query/library_text.hpp"
@@ -81,16 +83,35 @@ web::http::http_request BuildRequest(const std::shared_ptr<QueryRecord>& query) 
   return request;
 }
 
+// The settings of a query's client; queries share a client only when they agree on all of them.
 // The library's defaults, except that a download to a file moves its body in larger blocks: each
 // block costs a hand-over between the library's threads, and with 64 KiB blocks a fast download
 // spends more time handing over than writing. Progress is still reported after every block. The
 // timeout is the library's own, named, since it alone ends headers that never end.
-web::http::client::http_client_config ClientConfig(const QueryRequest& request) {
-  constexpr std::size_t kDownloadBlock = 256 * 1024;
-  web::http::client::http_client_config config;
-  config.set_timeout(ResponseTimeout());
-  if (request.isFileDownload) config.set_chunksize(kDownloadBlock);
-  return config;
+struct ClientSettings {
+  std::chrono::milliseconds timeout;
+  std::size_t blockSize;
+
+  explicit ClientSettings(const QueryRequest& request)
+      : timeout(ResponseTimeout()), blockSize(request.isFileDownload ? 256 * 1024 : 0) {}
+
+  web::http::client::http_client_config Config() const {
+    web::http::client::http_client_config config;
+    config.set_timeout(timeout);
+    if (blockSize != 0) config.set_chunksize(blockSize);
+    return config;
+  }
+  std::string Key() const {
+    return std::to_string(timeout.count()) + " " + std::to_string(blockSize);
+  }
+};
+
+// Scheme, user, host and port of `address`: what one client serves.
+web::uri Origin(const web::uri& address) {
+  web::uri_builder origin;
+  origin.set_scheme(address.scheme()).set_user_info(address.user_info()).set_host(address.host());
+  if (address.port() > 0) origin.set_port(address.port());
+  return origin.to_uri();
 }
 
 }  // namespace
@@ -155,17 +176,28 @@ void QueryEngine::Run(const std::u16string& method, const std::u16string& addres
   Start(query);
 }
 
+std::shared_ptr<OriginClient> QueryEngine::ClientFor(const web::uri& address,
+                                                     const QueryRequest& request) {
+  const web::uri origin = Origin(address);
+  const ClientSettings settings(request);
+  std::shared_ptr<OriginClient>& client = clients[origin.to_string() + " " + settings.Key()];
+  // Throws for an address the library refuses: a scheme other than http or https, no host.
+  if (!client) client = std::make_shared<OriginClient>(origin, settings.Config());
+  return client;
+}
+
 void QueryEngine::Start(std::shared_ptr<QueryRecord> query) {
   constexpr char16_t kBadAddress[] =
       u"An error ocurred; chances are the URL is incorrect. Make sure it starts with http:// or "
       u"https://.";
-  std::unique_ptr<web::http::client::http_client> client;
+  std::shared_ptr<OriginClient> client;
   web::http::http_request request;
   try {
-    // A client of its own per query; the library keeps what the running request needs.
-    client = std::make_unique<web::http::client::http_client>(
-        web::uri(ToLibrary(query->request.url)), ClientConfig(query->request));
+    const web::uri address(ToLibrary(query->request.url));
+    client = ClientFor(address, query->request);
     request = BuildRequest(query);
+    // The client serves the origin; the request names the rest of the address.
+    request.set_request_uri(address.resource());
   } catch (const std::exception&) {
     owner.ReportError(kBadAddress, kRunningAQuery);
     return;
@@ -173,7 +205,9 @@ void QueryEngine::Start(std::shared_ptr<QueryRecord> query) {
   running.Add(query);
   try {
     pplx::task<web::http::http_response> response =
-        client->request(request, query->transferSource.get_token());
+        client->Request(request, query->transferSource.get_token());
+    // From here on the chain tells the client when the query has ended.
+    query->client = client;
     AttachResponseChain(owner, query, std::move(response));
   } catch (const std::exception&) {
     // With no chain to finish it, a query left in the list would hold up destruction for ever.
