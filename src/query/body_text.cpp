@@ -7,6 +7,9 @@
 #include <cstddef>
 #include <string_view>
 
+#include "query/library_text.hpp"
+#include "text/utf.hpp"
+
 namespace fetchling::query {
 namespace {
 
@@ -71,7 +74,8 @@ std::size_t WholeCharacters(const std::string& piece) {
 }  // namespace
 
 std::u16string BodyText(const web::http::http_response& whole) {
-  if (!DecodedAsUtf8(whole.headers().content_type())) {
+  // Read as UTF-8 whatever the library's own text type is on this platform.
+  if (!DecodedAsUtf8(text::Utf16ToUtf8(FromLibrary(whole.headers().content_type())))) {
     return whole._get_impl()->extract_utf16string(false);
   }
   concurrency::streams::streambuf<std::uint8_t> body = whole.body().streambuf();

@@ -67,7 +67,7 @@ class QueryEngine {
   std::shared_ptr<QueryRecord> next = std::make_shared<QueryRecord>();
   RunningQueries running;
   // By origin and client settings.
-  std::map<std::string, std::shared_ptr<OriginClient>> clients;
+  std::map<std::u16string, std::shared_ptr<OriginClient>> clients;
 };
 
 }  // namespace fetchling::query

@@ -180,7 +180,8 @@ std::shared_ptr<OriginClient> QueryEngine::ClientFor(const web::uri& address,
                                                      const QueryRequest& request) {
   const web::uri origin = Origin(address);
   const ClientSettings settings(request);
-  std::shared_ptr<OriginClient>& client = clients[origin.to_string() + " " + settings.Key()];
+  std::shared_ptr<OriginClient>& client =
+      clients[FromLibrary(origin.to_string()) + u" " + text::Utf8ToUtf16(settings.Key())];
   // Throws for an address the library refuses: a scheme other than http or https, no host.
   if (!client) client = std::make_shared<OriginClient>(origin, settings.Config());
   return client;
