@@ -1,45 +1,80 @@
 #!/usr/bin/env bash
-# Downloads a 1 GiB file and a 100 MiB text file from nginx on 127.0.0.1, in turn with the
-# plug-in (to a file, and as text) and with curl, and prints wall time and peak memory of each
-# with the plug-in's ratios to curl.
+# Measures the plug-in against its references, side by side, with nginx on 127.0.0.1 as the
+# server, and prints the median wall time and peak memory of each with the ratios:
+#   text kept in memory        query_bench --text       Python urllib .read().decode()
+#   1,000 GETs of 1 KiB         query_bench --many 1000  curl --parallel --parallel-max 100
+#                                (both with and without "Deliver every pending event each frame";
+#                                 connections counted by nginx)
+#   one small GET               fetchling run            curl
+#   large download to a file    query_bench --to         curl -o
+#   large upload from a file    query_bench --upload     curl -T
+# Then the per-frame costs with Google Benchmark (frame_bench).
 #
-# Usage: bench/run.sh [--size-mib N]   (the large file's size; default 1024)
+# Usage: bench/run.sh [--size-mib N] [--text-mib N] [--runs R] [--rows LIST] [--build DIR]
+#                     [--plugin PATH]
+#   --size-mib  the large file (default 1024)   --text-mib  the text (default 60, under the limit)
+#   --runs      runs of each, alternating plug-in and reference; medians are shown (default 3)
+#   --rows      some of: text,many,run,download,upload,frame (default all)
+#   --build     an existing build folder to use instead of building build/bench (Release)
+#   --plugin    another build of the plug-in to measure, to compare two builds
 set -euo pipefail
 
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 size_mib=1024
+text_mib=60
+runs=3
+rows="text,many,run,download,upload,frame"
+build=""
+plugin=""
 while (($#)); do
   case "$1" in
     --size-mib) size_mib="$2"; shift 2 ;;
-    -h | --help) sed -n '2,6s/^# \{0,1\}//p' "$0"; exit 0 ;;
+    --text-mib) text_mib="$2"; shift 2 ;;
+    --runs) runs="$2"; shift 2 ;;
+    --rows) rows="$2"; shift 2 ;;
+    --build) build="$(cd "$2" && pwd)"; shift 2 ;;
+    --plugin) plugin="$(realpath "$2")"; shift 2 ;;
+    -h | --help) sed -n '2,20s/^# \{0,1\}//p' "$0"; exit 0 ;;
     *) echo "run.sh: unknown option '$1'" >&2; exit 2 ;;
   esac
 done
 
-FETCHLING_WITH_BENCH=1 bash "$repo/scripts/install-deps.sh"
-build="$repo/build/bench"
-cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release -DFETCHLING_SANITIZE= \
-  -DFETCHLING_TESTS=OFF >/dev/null
-cmake --build "$build" --target download_bench -j "$(nproc)" >/dev/null
-bench="$build/bench/download_bench"
+FETCHLING_WITH_BENCH=1 bash "$repo/scripts/install-deps.sh" >/dev/null
+if [[ -z "$build" ]]; then
+  build="$repo/build/bench"
+  cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release -DFETCHLING_SANITIZE= \
+    -DFETCHLING_TESTS=OFF >/dev/null
+  cmake --build "$build" --target query_bench frame_bench fetchling -j "$(nproc)" >/dev/null
+fi
+bench="$build/bench/query_bench"
+fetchling=("$build/tools/fetchling" run --quiet)
+if [[ -n "$plugin" ]]; then
+  export FETCHLING_PLUGIN="$plugin"
+  fetchling+=(--plugin "$plugin")
+fi
+want() { [[ ",$rows," == *",$1,"* ]]; }
 
 work="$(mktemp -d)"
 nginx_pid=""
 cleanup() {
-  [[ -n "$nginx_pid" ]] && kill "$nginx_pid" 2>/dev/null || true
+  if [[ -n "$nginx_pid" ]]; then kill "$nginx_pid" 2>/dev/null || true; fi
   rm -rf "$work"
 }
 trap cleanup EXIT
 
 # nginx workers run as an unprivileged user when started by root.
 chmod 755 "$work"
-mkdir -p "$work/www" "$work/logs"
-head -c "$((size_mib * 1024 * 1024))" /dev/urandom >"$work/www/large.bin"
-# 100 MiB of text: lines of printable ASCII.
+mkdir -p "$work/www" "$work/logs" "$work/www/upload"
+chmod 777 "$work/www/upload" "$work/logs"
+if want download || want upload; then
+  head -c "$((size_mib * 1024 * 1024))" /dev/urandom >"$work/large.bin"
+  ln "$work/large.bin" "$work/www/large.bin"
+fi
+head -c 1024 /dev/urandom >"$work/www/small.bin"
 (
   set +o pipefail # yes ends on the broken pipe once head has enough
   yes 'The quick brown fox jumps over the lazy dog, 0123456789.' |
-    head -c "$((100 * 1024 * 1024))" >"$work/www/text.txt"
+    head -c "$((text_mib * 1024 * 1024))" >"$work/www/text.txt"
 )
 
 port="$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')"
@@ -48,55 +83,126 @@ daemon off;
 worker_processes 1;
 pid $work/nginx.pid;
 error_log $work/logs/error.log;
-events {}
+events { worker_connections 4096; }
 http {
-  access_log off;
+  log_format connection '\$connection';
+  access_log $work/logs/connections.log connection;
   types { application/octet-stream bin; text/plain txt; }
   charset utf-8;
   charset_types text/plain;
   sendfile on;
+  keepalive_requests 100000;
+  client_max_body_size 0;
   client_body_temp_path $work/logs;
   proxy_temp_path $work/logs;
   fastcgi_temp_path $work/logs;
   uwsgi_temp_path $work/logs;
   scgi_temp_path $work/logs;
   server {
-    listen 127.0.0.1:$port;
+    listen 127.0.0.1:$port backlog=4096;
     root $work/www;
+    location /upload/ { dav_methods PUT; }
   }
 }
 CONF
 /usr/sbin/nginx -c "$work/nginx.conf" -p "$work" &
 nginx_pid=$!
 for _ in $(seq 100); do
-  curl -s -o /dev/null -I "http://127.0.0.1:$port/text.txt" && break
+  curl -s -o /dev/null -I "http://127.0.0.1:$port/small.bin" && break
   sleep 0.1
 done
+base="http://127.0.0.1:$port"
 
-# measure NAME COMMAND...: prints "NAME  seconds  peak-KiB" and keeps them for the ratios.
-declare -A seconds peak
+# One line per 1,000 GETs for curl: each to /dev/null.
+for i in $(seq 1000); do printf 'url = "%s/small.bin?%d"\noutput = "/dev/null"\n' "$base" "$i"; done \
+  >"$work/many.curl"
+
+# measure NAME COMMAND...: one run; appends its seconds and peak KiB to the lists of NAME.
+declare -A times peaks connections
 measure() {
   local name="$1"
   shift
   local log="$work/time.log"
-  /usr/bin/time -v -o "$log" "$@" >/dev/null
-  seconds[$name]="$(sed -n 's/.*Elapsed (wall clock) time.*: //p' "$log" |
+  : >"$work/logs/connections.log"
+  /usr/bin/time -v -o "$log" "$@" >"$work/out.log"
+  local seconds
+  seconds="$(sed -n 's/.*Elapsed (wall clock) time.*: //p' "$log" |
     awk -F: '{ if (NF == 3) print $1*3600 + $2*60 + $3; else print $1*60 + $2 }')"
-  peak[$name]="$(sed -n 's/.*Maximum resident set size (kbytes): //p' "$log")"
-  printf '%-28s %8.2f s %10d KiB\n' "$name" "${seconds[$name]}" "${peak[$name]}"
+  times[$name]+="$seconds "
+  peaks[$name]+="$(sed -n 's/.*Maximum resident set size (kbytes): //p' "$log") "
+  connections[$name]+="$(sort -u "$work/logs/connections.log" | wc -l) "
+}
+median() { tr ' ' '\n' | sed '/^$/d' | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
+
+# row LABEL PLUGIN-NAME REFERENCE-NAME: the medians of both and their ratios.
+row() {
+  local label="$1" plugin="$2" reference="$3"
+  local pt rt pp rp
+  pt="$(median <<<"${times[$plugin]}")"
+  rt="$(median <<<"${times[$reference]}")"
+  pp="$(median <<<"${peaks[$plugin]}")"
+  rp="$(median <<<"${peaks[$reference]}")"
+  printf '%-34s %8.3f s %9d KiB %6s conn | %-24s %8.3f s %9d KiB %6s conn | time x%s, memory x%s\n' \
+    "$label" "$pt" "$pp" "$(median <<<"${connections[$plugin]}")" "$reference" "$rt" "$rp" \
+    "$(median <<<"${connections[$reference]}")" "$(ratio "$pt" "$rt")" "$(ratio "$pp" "$rp")"
 }
 
-large="http://127.0.0.1:$port/large.bin"
-text="http://127.0.0.1:$port/text.txt"
-echo "large file: $size_mib MiB; text file: 100 MiB; nginx on 127.0.0.1"
-measure "curl, large to file" curl -sf -o "$work/curl.bin" "$large"
-measure "plug-in, large to file" "$bench" "$large" --to "$work/plugin.bin"
-cmp -s "$work/curl.bin" "$work/plugin.bin" || { echo "run.sh: the downloads differ" >&2; exit 1; }
-rm -f "$work/curl.bin" "$work/plugin.bin"
-measure "curl, text" curl -sf -o /dev/null "$text"
-measure "plug-in, text" "$bench" "$text" --text
+text_url="$base/text.txt"
+python_read='import sys, urllib.request; print(len(urllib.request.urlopen(sys.argv[1]).read().decode()))'
+peak_at_completion=""
+for ((r = 0; r < runs; r++)); do
+  if want text; then
+    measure "python text" python3 -c "$python_read" "$text_url"
+    measure "plug-in text" "$bench" "$text_url" --text
+    peak_at_completion+="$(sed -n 's/.*peak at completion \([0-9]*\) KiB.*/\1/p' "$work/out.log") "
+  fi
+  if want many; then
+    measure "curl --parallel" curl --parallel --parallel-max 100 --no-progress-meter -K "$work/many.curl"
+    measure "plug-in 1000 GETs" "$bench" "$base/small.bin" --many 1000
+    measure "plug-in 1000 GETs, every event" "$bench" "$base/small.bin" --many 1000 --every-event
+  fi
+  if want run; then
+    for _ in 1 2 3; do
+      measure "curl small" curl -sf -o /dev/null "$base/small.bin"
+      measure "fetchling run small" "${fetchling[@]}" "$base/small.bin"
+    done
+  fi
+  if want download; then
+    measure "curl download" curl -sf -o "$work/curl.bin" "$base/large.bin"
+    measure "plug-in download" "$bench" "$base/large.bin" --to "$work/plugin.bin"
+    cmp -s "$work/curl.bin" "$work/plugin.bin" || {
+      echo "run.sh: the downloads differ" >&2
+      exit 1
+    }
+    rm -f "$work/curl.bin" "$work/plugin.bin"
+  fi
+  if want upload; then
+    measure "curl upload" curl -sf -T "$work/large.bin" "$base/upload/curl.bin"
+    measure "plug-in upload" "$bench" "$base/upload/plugin.bin" --upload "$work/large.bin"
+    cmp -s "$work/large.bin" "$work/www/upload/plugin.bin" || {
+      echo "run.sh: the upload differs" >&2
+      exit 1
+    }
+    rm -f "$work/www/upload/"*.bin
+  fi
+done
 
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
-echo
-echo "plug-in / curl, large to file: time $(ratio "${seconds[plug-in, large to file]}" "${seconds[curl, large to file]}"), memory $(ratio "${peak[plug-in, large to file]}" "${peak[curl, large to file]}")"
-echo "plug-in / curl, text:          time $(ratio "${seconds[plug-in, text]}" "${seconds[curl, text]}"), memory $(ratio "${peak[plug-in, text]}" "${peak[curl, text]}")"
+echo "nginx on 127.0.0.1; medians of $runs alternating runs; load at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
+if want text; then
+  row "text $text_mib MiB kept in memory" "plug-in text" "python text"
+  peak="$(median <<<"$peak_at_completion")"
+  echo "  peak at the completion event: $peak KiB = $(ratio "$peak" "$((text_mib * 1024))") x N" \
+    "(goal: at most 3 x N + 32 MiB = $((3 * text_mib * 1024 + 32 * 1024)) KiB)"
+fi
+if want many; then
+  row "1,000 GETs of 1 KiB at once" "plug-in 1000 GETs" "curl --parallel"
+  row "  with every pending event" "plug-in 1000 GETs, every event" "curl --parallel"
+fi
+if want run; then row "one small GET (fetchling run)" "fetchling run small" "curl small"; fi
+if want download; then row "$size_mib MiB download to a file" "plug-in download" "curl download"; fi
+if want upload; then row "$size_mib MiB upload from a file" "plug-in upload" "curl upload"; fi
+if want frame; then
+  echo
+  "$build/bench/frame_bench" --benchmark_min_time=0.2 2>/dev/null
+fi

@@ -4,10 +4,14 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
+#include "query/client_settings.hpp"
+#include "query/origin_client.hpp"
 #include "query/query_owner.hpp"
 #include "query/query_record.hpp"
 #include "query/running_queries.hpp"
@@ -63,11 +67,16 @@ class QueryEngine {
  private:
   // Registers a checked query, sends its request and chains its response.
   void Start(std::shared_ptr<QueryRecord> query);
+  // The client shared by the queries to the origin of `address` with the settings of `request`.
+  std::shared_ptr<OriginClient> ClientFor(const web::uri& address,
+                                          const ClientSettings& clientSettings);
 
   QueryOwner& owner;
   const QuerySettings settings;
   std::shared_ptr<QueryRecord> next = std::make_shared<QueryRecord>();
   RunningQueries running;
+  // By origin and client settings.
+  std::map<std::pair<std::u16string, ClientSettings>, std::shared_ptr<OriginClient>> clients;
 };
 
 }  // namespace fetchling::query

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "query/download_file_buffer.hpp"
+#include "query/origin_client.hpp"
 #include "query/request_headers.hpp"
 
 namespace fetchling::query {
@@ -107,6 +108,8 @@ class QueryRecord {
   // in memory; only the game's cancel counts as a cancelled query.
   pplx::cancellation_token_source transferSource =
       pplx::cancellation_token_source::create_linked_source(cancelToken);
+  // The client the request went out on, told when the query has ended; set once it is sent.
+  std::shared_ptr<OriginClient> client;
 };
 
 }  // namespace fetchling::query

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/system_error.hpp"
+#include "query/body_text.hpp"
 #include "query/download_settling.hpp"
 #include "query/library_text.hpp"
 #include "query/response_limits.hpp"
@@ -80,35 +81,30 @@ pplx::task<http_response> TakeHeaders(QueryRecord& query, Stage& stage,
   return headers.content_ready();
 }
 
-// The body has arrived whole. Gives its text, or nothing for a download.
-pplx::task<std::u16string> ReceiveBody(const std::shared_ptr<QueryRecord>& kept, Stage& stage,
-                                       const http_response& whole) {
-  QueryRecord& query = *kept;
+// The bytes of a whole body, taken out of the library's buffer, which lets each of its blocks go
+// once read: the body is never held twice.
+std::vector<std::uint8_t> TakeBytes(const http_response& whole) {
+  concurrency::streams::streambuf<std::uint8_t> body = whole.body().streambuf();
+  std::vector<std::uint8_t> bytes(body.in_avail());
+  // The whole body is in the buffer already: this never waits.
+  if (!bytes.empty()) body.getn(bytes.data(), bytes.size()).get();
+  return bytes;
+}
+
+// The body has arrived whole: checked, and kept when it is the game's, its bytes as they came
+// and its text decoded by the content type.
+void ReceiveBody(QueryRecord& query, Stage& stage, const http_response& whole) {
   // The limit may have been passed as the last block arrived; a file may have failed to write.
   if (query.tooLarge) throw RefusedBody();
   if (query.request.isFileDownload) {
     if (query.response.downloadFile->Error() != 0) throw RefusedBody();
-    return pplx::task_from_result(std::u16string());
+    return;
   }
+  query.response.bytes = TakeBytes(whole);
   stage = Stage::Text;
-  // The body's bytes are kept for the game as they came; the text is decoded from a copy, by the
-  // response's content type, as the library decodes it.
-  return whole.extract_vector().then([kept, whole](std::vector<unsigned char> bytes) {
-    kept->response.bytes = bytes;
-    http_response copy(whole.status_code());
-    copy.set_body(std::move(bytes));
-    copy.headers() = whole.headers();
-    return copy.extract_utf16string(false).then(
-        [](::utf16string text) { return FromLibraryUtf16(std::move(text)); });
-  });
-}
-
-// The text has been decoded; a download has nothing more to do.
-void KeepText(QueryRecord& query, std::u16string text) {
-  if (query.request.isFileDownload) return;
+  query.response.content = BodyText(query.response.contentType, query.response.bytes);
   // Its size in bytes as UTF-16.
-  query.progress.downloadTotal = 2 * static_cast<std::uint64_t>(text.size());
-  query.response.content = std::move(text);
+  query.progress.downloadTotal = 2 * static_cast<std::uint64_t>(query.response.content.size());
 }
 
 // The report of the failure that ended the chain at `stage`; nothing when the query did not fail.
@@ -178,6 +174,8 @@ void Conclude(QueryOwner& owner, const std::shared_ptr<QueryRecord>& query, Stag
     // No text was decoded: the size read is that of the empty text.
     query->progress.downloadTotal = 0;
   }
+  // Its connection is free for the next request in line.
+  if (query->client) query->client->Ended();
   query->finished = true;
   try {
     SettleDownload(owner, *query);
@@ -224,10 +222,8 @@ void AttachResponseChain(QueryOwner& owner, std::shared_ptr<QueryRecord> query,
   response
       // The headers: the body's type and size, and where it goes.
       .then([query, stage](http_response headers) { return TakeHeaders(*query, *stage, headers); })
-      // The whole body: checked, and decoded when it is kept as text.
-      .then([query, stage](http_response whole) { return ReceiveBody(query, *stage, whole); })
-      // The text kept for the game, or the download done.
-      .then([query](std::u16string text) { KeepText(*query, std::move(text)); })
+      // The whole body: checked, and kept in the record when it is the game's.
+      .then([query, stage](http_response whole) { ReceiveBody(*query, *stage, whole); })
       // Whatever happened above: one report at most, and the query handed back.
       .then(
           [to, query, stage](pplx::task<void> outcome) { Conclude(*to, query, *stage, outcome); });

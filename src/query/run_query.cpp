@@ -4,8 +4,10 @@
 
 #include <array>
 #include <optional>
+#include <string>
 #include <string_view>
 
+#include "query/client_settings.hpp"
 #include "query/download_redirects.hpp"
 #include "query/library_text.hpp"
 #include "query/post_parameters.hpp"
@@ -110,25 +112,12 @@ web::http::http_request BuildRequest(const std::shared_ptr<QueryRecord>& query,
   return request;
 }
 
-// The library's defaults, except that a download to a file moves its body in larger blocks: each
-// block costs a hand-over between the library's threads, and with 64 KiB blocks a fast download
-// spends more time handing over than writing. Progress is still reported after every block. The
-// timeout is the library's own, named, since it alone ends headers that never end.
-web::http::client::http_client_config ClientConfig(const QueryRequest& request) {
-  constexpr std::size_t kDownloadBlock = 256 * 1024;
-  web::http::client::http_client_config config;
-  config.set_timeout(request.timeoutSeconds ? std::chrono::seconds(*request.timeoutSeconds)
-                                            : ResponseTimeout());
-  if (request.isFileDownload) config.set_chunksize(kDownloadBlock);
-  // Without the game's limit, redirects are followed as the library does by default; a
-  // download's are followed by the query itself (see download_redirects.hpp).
-  if (request.isFileDownload) {
-    config.set_max_redirects(0);
-  } else if (request.maxRedirects) {
-    config.set_max_redirects(static_cast<std::size_t>(*request.maxRedirects));
-  }
-  if (request.compressed) config.set_request_compressed_response(true);
-  return config;
+// Scheme, user, host and port of `address`: what one client serves.
+web::uri Origin(const web::uri& address) {
+  web::uri_builder origin;
+  origin.set_scheme(address.scheme()).set_user_info(address.user_info()).set_host(address.host());
+  if (address.port() > 0) origin.set_port(address.port());
+  return origin.to_uri();
 }
 
 }  // namespace
@@ -194,18 +183,30 @@ void QueryEngine::Run(const std::u16string& method, const std::u16string& addres
   Start(query);
 }
 
+std::shared_ptr<OriginClient> QueryEngine::ClientFor(const web::uri& address,
+                                                     const ClientSettings& clientSettings) {
+  const web::uri origin = Origin(address);
+  std::shared_ptr<OriginClient>& client =
+      clients[{FromLibrary(origin.to_string()), clientSettings}];
+  // Throws for an address the library refuses: a scheme other than http or https, no host.
+  if (!client) client = std::make_shared<OriginClient>(origin, clientSettings.Config());
+  return client;
+}
+
 void QueryEngine::Start(std::shared_ptr<QueryRecord> query) {
   constexpr char16_t kBadAddress[] =
       u"An error ocurred; chances are the URL is incorrect. Make sure it starts with http:// or "
       u"https://.";
-  std::unique_ptr<web::http::client::http_client> client;
+  const ClientSettings clientSettings(query->request);
+  std::shared_ptr<OriginClient> client;
+  web::uri address;
   web::http::http_request request;
-  const web::http::client::http_client_config config = ClientConfig(query->request);
   try {
-    // A client of its own per query; the library keeps what the running request needs.
-    client = std::make_unique<web::http::client::http_client>(
-        web::uri(ToLibrary(query->request.url)), config);
+    address = web::uri(ToLibrary(query->request.url));
+    client = ClientFor(address, clientSettings);
     request = BuildRequest(query);
+    // The client serves the origin; the request names the rest of the address.
+    request.set_request_uri(address.resource());
   } catch (const std::exception&) {
     owner.ReportError(kBadAddress, kRunningAQuery, query->request.name);
     return;
@@ -213,14 +214,17 @@ void QueryEngine::Start(std::shared_ptr<QueryRecord> query) {
   running.Add(query);
   try {
     pplx::task<web::http::http_response> response =
-        client->request(request, query->transferSource.get_token());
+        client->Request(request, query->transferSource.get_token());
+    // From here on the chain tells the client when the query has ended.
+    query->client = client;
     if (query->request.isFileDownload) {
       const std::size_t limit = query->request.maxRedirects
                                     ? static_cast<std::size_t>(*query->request.maxRedirects)
                                     : web::http::client::http_client_config().max_redirects();
       response = FollowRedirects(
-          query, config, [query](bool asGet) { return BuildRequest(query, asGet); },
-          client->base_uri(), std::move(response), limit);
+          query, clientSettings.Config(),
+          [query](bool asGet) { return BuildRequest(query, asGet); }, address, std::move(response),
+          limit);
     }
     AttachResponseChain(owner, query, std::move(response));
   } catch (const std::exception&) {

@@ -50,7 +50,24 @@ TEST(Response, AnyStatusCompletesAndItsBodyIsReadable) {
   }
 }
 
+std::string Repeated(const std::string& text, std::size_t times) {
+  std::string repeated;
+  for (std::size_t i = 0; i < times; ++i) repeated += text;
+  return repeated;
+}
+
+std::u16string Repeated(const std::u16string& text, std::size_t times) {
+  std::u16string repeated;
+  for (std::size_t i = 0; i < times; ++i) repeated += text;
+  return repeated;
+}
+
 TEST(Response, TextIsDecodedByTheContentType) {
+  // Several MiB of characters of every UTF-8 length, so that they straddle the pieces the text
+  // is decoded in; and a byte that is not UTF-8 well past the first piece.
+  constexpr std::size_t kMany = 300000;
+  const std::string mixed = Repeated("a\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80", kMany);
+  const std::string broken = std::string(3 * 1024 * 1024, 'a') + "\xc3(";
   const struct {
     const char* what;
     std::optional<std::string> contentType;
@@ -60,10 +77,21 @@ TEST(Response, TextIsDecodedByTheContentType) {
   } cases[] = {
       {"UTF-8", "text/plain; charset=utf-8", "h\xc3\xa9llo \xe2\x82\xac", u"h\u00e9llo \u20ac", 14},
       {"ISO-8859-1", "text/plain; charset=iso-8859-1", "h\xe9llo", u"h\u00e9llo", 10},
+      {"UTF-8 in many pieces", "text/plain; charset=utf-8", mixed,
+       Repeated(u"a\u00e9\u20ac\U0001F600", kMany), static_cast<std::int32_t>(10 * kMany)},
+      {"not UTF-8 after the first pieces", "text/plain; charset=utf-8", broken, u"",
+       static_cast<std::int32_t>(broken.size())},
+      {"a quoted charset in capitals", "text/plain; charset=\"UTF-8\"", "h\xc3\xa9", u"h\u00e9", 4},
+      {"a parameter other than the charset", "text/plain; format=flowed", "h\xe9", u"h\u00e9", 4},
       {"JSON", "application/json", "{\"a\": 1}", u"{\"a\": 1}", 16},
+      {"JSON, UTF-8 without a charset", "application/json", "\"\xc3\xa9\"", u"\"\u00e9\"", 6},
+      {"UTF-16LE, which the library decodes", "text/plain; charset=utf-16le",
+       std::string("h\0i\0", 4), u"hi", 4},
       {"no content type", std::nullopt, "body", u"", 0},
       // Refused by the decoding: completes with no text, the size stays as announced.
       {"an image", "image/png", std::string("\x89PNG\0\0", 6), u"", 6},
+      {"an empty charset", "text/plain; charset=", "abc", u"", 3},
+      {"a charset the library does not know", "text/plain; charset=koi8-r", "abc", u"", 3},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -1,0 +1,92 @@
+// What the object costs the host's frame: Handle with nothing queued, and the progress
+// expressions over 1,000 running queries (held by the loopback server, so they stay running);
+// and what creating and destroying an object that ran nothing costs.
+// Driven through the host stand-in, as a game calls them.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "fetchling/object_numbers.hpp"
+#include "fusion_host/instance.hpp"
+#include "fusion_host/plugin.hpp"
+#include "server/loopback_server.hpp"
+
+namespace {
+
+using namespace fetchling::object_numbers;
+using fetchling::testing::LoopbackServer;
+
+constexpr int kRunningQueries = 1000;
+
+// FETCHLING_PLUGIN=PATH loads another build of the plug-in, to compare two builds.
+fusion_host::Plugin& Plugin() {
+  static const char* const other = std::getenv("FETCHLING_PLUGIN");
+  static fusion_host::Plugin plugin(other != nullptr ? other : FETCHLING_LIBRARY_PATH);
+  static const int initialized = plugin.Initialize();
+  (void)initialized;
+  return plugin;
+}
+
+std::u16string Wide(const std::string& ascii) {
+  return std::u16string(ascii.begin(), ascii.end());
+}
+
+void HandleOnAnEmptyQueue(benchmark::State& state) {
+  fusion_host::Instance object(Plugin());
+  const auto handle = Plugin().Export<fusion::HandleRunObjectFn>("HandleRunObject");
+  for (auto _ : state) benchmark::DoNotOptimize(handle(object.Record()));
+}
+BENCHMARK(HandleOnAnEmptyQueue);
+
+// An object that ran nothing: what a game pays when it destroys one.
+void CreateAndDestroyWithNothingRunning(benchmark::State& state) {
+  for (auto _ : state) fusion_host::Instance object(Plugin());
+}
+BENCHMARK(CreateAndDestroyWithNothingRunning)->Unit(benchmark::kMicrosecond);
+
+// 1,000 queries the server holds without answering; both ends of each connection are in this
+// process, so the open-file limit is raised to what the system allows.
+class HeldQueries {
+ public:
+  HeldQueries() {
+    rlimit files{};
+    getrlimit(RLIMIT_NOFILE, &files);
+    files.rlim_cur = files.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &files);
+    fetchling::testing::Reply held;
+    held.hold = true;
+    server.Route("/held", fetchling::testing::Always(held));
+    const std::u16string url = Wide(server.Url("/held"));
+    for (int i = 0; i < kRunningQueries; ++i) {
+      object.Action(kRunQuery, {std::u16string(u"GET"), url, u"q" + Wide(std::to_string(i))});
+    }
+  }
+  fusion_host::Instance& Object() { return object; }
+
+ private:
+  LoopbackServer server;
+  fusion_host::Instance object{Plugin()};
+};
+
+void ProgressOverRunningQueries(benchmark::State& state) {
+  static HeldQueries queries;
+  const int expression = static_cast<int>(state.range(0));
+  const std::u16string prefix = u"q";
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(queries.Object().Expression(expression, {prefix}));
+  }
+}
+BENCHMARK(ProgressOverRunningQueries)
+    ->ArgName("expression")
+    ->Arg(kRunningTotalQueries)
+    ->Arg(kRunningPercentDownloaded)
+    ->Arg(kRunningNumBytesDownloaded)
+    ->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,44 @@
+#include "query/client_settings.hpp"
+
+#include <tuple>
+
+#include "query/response_limits.hpp"
+
+namespace fetchling::query {
+namespace {
+
+// A download to a file moves its body in larger blocks than the library's 64 KiB: each block
+// costs a hand-over between the library's threads, and with small blocks a fast download spends
+// more time handing over than writing. Progress is still reported after every block.
+constexpr std::size_t kDownloadBlock = 256 * 1024;
+
+}  // namespace
+
+ClientSettings::ClientSettings(const QueryRequest& request)
+    : timeout(request.timeoutSeconds ? std::chrono::seconds(*request.timeoutSeconds)
+                                     : ResponseTimeout()),
+      compressed(request.compressed) {
+  if (request.isFileDownload) {
+    blockSize = kDownloadBlock;
+    // A download's redirects are followed by the query itself (see download_redirects.hpp).
+    maxRedirects = 0;
+  } else if (request.maxRedirects) {
+    maxRedirects = static_cast<std::size_t>(*request.maxRedirects);
+  }
+}
+
+web::http::client::http_client_config ClientSettings::Config() const {
+  web::http::client::http_client_config config;
+  config.set_timeout(timeout);
+  if (blockSize != 0) config.set_chunksize(blockSize);
+  if (maxRedirects) config.set_max_redirects(*maxRedirects);
+  if (compressed) config.set_request_compressed_response(true);
+  return config;
+}
+
+bool operator<(const ClientSettings& left, const ClientSettings& right) {
+  return std::tie(left.timeout, left.blockSize, left.maxRedirects, left.compressed) <
+         std::tie(right.timeout, right.blockSize, right.maxRedirects, right.compressed);
+}
+
+}  // namespace fetchling::query

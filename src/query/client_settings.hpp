@@ -1,0 +1,32 @@
+// The settings of a query's HTTP client. The queries of an object share a client, and with it its
+// keep-alive connections, only when they agree on every one of them, so each is a field here and
+// takes part in the order that keys the shared clients.
+#pragma once
+
+#include <cpprest/http_client.h>
+
+#include <chrono>
+#include <cstddef>
+#include <optional>
+
+#include "query/query_record.hpp"
+
+namespace fetchling::query {
+
+struct ClientSettings {
+  explicit ClientSettings(const QueryRequest& request);
+
+  web::http::client::http_client_config Config() const;
+
+  // The game's timeout, or the library's own, named, since it alone ends headers that never end.
+  std::chrono::milliseconds timeout;
+  // Of the body's blocks; 0 for the library's.
+  std::size_t blockSize = 0;
+  // Redirects the library follows; nothing for its default.
+  std::optional<std::size_t> maxRedirects;
+  bool compressed = false;
+};
+
+bool operator<(const ClientSettings& left, const ClientSettings& right);
+
+}  // namespace fetchling::query

@@ -1,0 +1,76 @@
+// The queries of one object to one origin share the HTTP library's keep-alive connections, and no
+// more of them than the client's limit are on the wire at once; the rest wait their turn.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "query/origin_client.hpp"
+#include "query/query_game.hpp"
+#include "server/loopback_server.hpp"
+#include "support/own_plugin.hpp"
+
+namespace {
+
+using fetchling::query::OriginClient;
+using fetchling::testing::LoopbackServer;
+using fetchling::testing::Reply;
+using fetchling_test::ErrorEvent;
+using fetchling_test::kRunning;
+using fetchling_test::QueryGame;
+using fetchling_test::Wide;
+
+constexpr int kLimit = static_cast<int>(OriginClient::kConnectionLimit);
+
+// The library puts a connection back in its pool a moment after the response has ended, so a
+// query started in that moment may open another: the figures are bounds, not exact counts.
+TEST(SharedConnections, QueriesOneAfterAnotherReuseTheirConnection) {
+  LoopbackServer server;
+  QueryGame game;
+  constexpr std::size_t kQueries = 10;
+  for (std::size_t i = 0; i < kQueries; ++i) {
+    game.Run(u"GET", server.Url("/echo"), u"q");
+    ASSERT_TRUE(game.RunUntilNoQueryRuns());
+  }
+  EXPECT_EQ(game.completed.size(), kQueries);
+  EXPECT_LT(server.AcceptedConnections(), kQueries);
+}
+
+TEST(SharedConnections, ManyAtOnceWaitTheirTurnAndAllComplete) {
+  LoopbackServer server;
+  Reply slow;
+  slow.headDelay = std::chrono::milliseconds(20);  // so that they overlap
+  slow.body = "ok";
+  server.Route("/slow", fetchling::testing::Always(slow));
+  QueryGame game;
+  const int queries = 4 * kLimit;
+  for (int i = 0; i < queries; ++i) game.Run(u"GET", server.Url("/slow"));
+  ASSERT_TRUE(game.RunUntil([&] { return static_cast<int>(game.completed.size()) == queries; }));
+  EXPECT_TRUE(game.errors.empty());
+  EXPECT_LT(server.AcceptedConnections(), static_cast<std::size_t>(2 * kLimit));
+  EXPECT_EQ(game.Text(fetchling_test::kResponseContent), u"ok");
+}
+
+// A query still waiting for its turn behind held ones ends at once when cancelled, as one on the
+// wire does; destroying the object ends the rest.
+TEST(SharedConnections, AQueryWaitingItsTurnIsCancelledAtOnce) {
+  LoopbackServer server;
+  Reply held;
+  held.hold = true;
+  server.Route("/held", fetchling::testing::Always(held));
+  QueryGame game;
+  for (int i = 0; i <= kLimit; ++i) {
+    game.Run(u"GET", server.Url("/held"), u"h" + Wide(std::to_string(i)));
+  }
+  ASSERT_TRUE(server.WaitForRequests(kLimit, fetchling_test::kGenerous));
+  const std::u16string last = u"h" + Wide(std::to_string(kLimit));
+  game.Cancel(last, 1);
+  ASSERT_TRUE(game.RunUntil([&] {
+    return game.Integer(fetchling_test::kRunningTotalQueries, {std::u16string()}) == kLimit;
+  }));
+  EXPECT_EQ(game.errors, (std::vector<ErrorEvent>{{u"Operation canceled", kRunning}}));
+  EXPECT_EQ(game.Text(fetchling_test::kQueryName), last);
+  EXPECT_EQ(server.Received().size(), static_cast<std::size_t>(kLimit));
+  game.Destroy();
+}
+
+}  // namespace
