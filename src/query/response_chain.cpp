@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "platform/freed_memory.hpp"
 #include "platform/system_error.hpp"
 #include "query/body_text.hpp"
 #include "query/download_settling.hpp"
@@ -81,13 +82,16 @@ pplx::task<http_response> TakeHeaders(QueryRecord& query, Stage& stage,
   return headers.content_ready();
 }
 
-// The bytes of a whole body, taken out of the library's buffer, which lets each of its blocks go
-// once read: the body is never held twice.
+// The bytes of a whole body, taken out of the library's buffer, which lets its blocks go: with
+// the text decoded from them, a large body must not cost its size once more in blocks held free.
 std::vector<std::uint8_t> TakeBytes(const http_response& whole) {
+  // Below this, what the blocks held is not worth a walk through the allocator's memory.
+  constexpr std::size_t kReturnedFrom = 1024 * 1024;
   concurrency::streams::streambuf<std::uint8_t> body = whole.body().streambuf();
   std::vector<std::uint8_t> bytes(body.in_avail());
   // The whole body is in the buffer already: this never waits.
   if (!bytes.empty()) body.getn(bytes.data(), bytes.size()).get();
+  if (bytes.size() >= kReturnedFrom) platform::ReturnFreedMemory();
   return bytes;
 }
 
