@@ -141,9 +141,10 @@ MenuHandle BuildMenu(const JsonValue& tree, std::int32_t base) {
 }
 
 MenuHandle CopyMenu(MenuHandle source) {
-  MenuHandle copy = platform::CreatePopupMenu();
-  CopyItems(source, copy);
-  return copy;
+  // Owned until whole: a copy cut short by a failure is destroyed, not leaked.
+  OwnedMenu copy(platform::CreatePopupMenu());
+  CopyItems(source, copy.get());
+  return copy.release();
 }
 
 }  // namespace fetchling::editor
