@@ -1,5 +1,6 @@
-// The file a download is written to, and the tests of what a path names. Only regular files are
-// read or sent: a named pipe or a device would block the opening thread or never end.
+// The file a download is written to or an upload is read from, and the tests of what a path names.
+// Only regular files are read or sent: a named pipe or a device would block the opening thread or
+// never end.
 #pragma once
 
 #include <cstddef>
@@ -26,6 +27,12 @@ class File {
   bool IsOpen() const { return handle_ != kClosed; }
   // Writes everything; 0, or the Windows code of the failure.
   std::uint32_t Write(const void* bytes, std::size_t count);
+  // Reads up to `count` bytes from `offset`, as many as there are before the end; nothing on a
+  // failure. Never moves a position of the file's own, so readers need not agree on one.
+  std::optional<std::size_t> ReadAt(std::uint64_t offset, void* bytes, std::size_t count);
+  // Where the file ends; nothing for a file that cannot tell (the system's own under /proc pass
+  // for regular files, but have no end to seek to and show a size of 0).
+  std::optional<std::uint64_t> Size() const;
   // 0, or the Windows code of the failure.
   std::uint32_t Close();
 
@@ -54,6 +61,9 @@ CreatedFile CreateFileBeside(const std::string& target);
 CreatedFile OpenFileAt(const std::string& path, bool append);
 // The size of the regular file at `path`; nothing when there is none (or something else is there).
 std::optional<std::uint64_t> RegularFileSize(const std::string& path);
+// Opens the regular file at `path` for reading; the file is not open when there is none there or
+// when something else is. Another program may go on writing the file meanwhile.
+File OpenFileToRead(const std::string& path);
 // Moves `from` over `to`, replacing a file there at once (never leaving `to` missing); 0 or the
 // Windows code of the failure.
 std::uint32_t ReplaceFile(const std::string& from, const std::string& to);

@@ -42,6 +42,30 @@ std::uint32_t File::Write(const void* bytes, std::size_t count) {
   return kErrorSuccess;
 }
 
+std::optional<std::size_t> File::ReadAt(std::uint64_t offset, void* bytes, std::size_t count) {
+  if (!IsOpen()) return std::nullopt;
+  auto* next = static_cast<char*>(bytes);
+  std::size_t read = 0;
+  while (read < count) {
+    const ssize_t got = ::pread(static_cast<int>(handle_), next + read, count - read,
+                                static_cast<off_t>(offset + read));
+    if (got == 0) break;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return std::nullopt;
+    }
+    read += static_cast<std::size_t>(got);
+  }
+  return read;
+}
+
+std::optional<std::uint64_t> File::Size() const {
+  if (!IsOpen()) return std::nullopt;
+  const off_t end = ::lseek(static_cast<int>(handle_), 0, SEEK_END);
+  if (end < 0) return std::nullopt;
+  return static_cast<std::uint64_t>(end);
+}
+
 std::uint32_t File::Close() {
   if (!IsOpen()) return kErrorSuccess;
   const int closed = ::close(static_cast<int>(std::exchange(handle_, kClosed)));
@@ -93,6 +117,18 @@ CreatedFile OpenFileAt(const std::string& path, bool append) {
   opened.path = native;
   opened.error = kErrorSuccess;
   return opened;
+}
+
+File OpenFileToRead(const std::string& path) {
+  const std::string native = NativePath(path);
+  if (native.empty()) return File();
+  // Not blocking: a named pipe opens at once, and is then refused by the kind of the opened file.
+  const int descriptor = ::open(native.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (descriptor < 0) return File();
+  File file = FileOpening::Adopt(descriptor);
+  struct stat status {};
+  if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) return File();
+  return file;
 }
 
 std::optional<std::uint64_t> RegularFileSize(const std::string& path) {

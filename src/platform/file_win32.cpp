@@ -39,6 +39,35 @@ std::uint32_t File::Write(const void* bytes, std::size_t count) {
   return kErrorSuccess;
 }
 
+std::optional<std::size_t> File::ReadAt(std::uint64_t offset, void* bytes, std::size_t count) {
+  if (!IsOpen()) return std::nullopt;
+  auto* next = static_cast<char*>(bytes);
+  std::size_t read = 0;
+  while (read < count) {
+    // The offset goes with each read; ReadFile takes a DWORD count.
+    const std::uint64_t at = offset + read;
+    OVERLAPPED where{};
+    where.Offset = static_cast<DWORD>(at);
+    where.OffsetHigh = static_cast<DWORD>(at >> 32);
+    const std::size_t left = count - read;
+    const DWORD chunk = left > 0x40000000 ? 0x40000000 : static_cast<DWORD>(left);
+    DWORD got = 0;
+    if (!ReadFile(HandleOf(handle_), next + read, chunk, &got, &where)) {
+      if (GetLastError() == ERROR_HANDLE_EOF) break;
+      return std::nullopt;
+    }
+    if (got == 0) break;
+    read += got;
+  }
+  return read;
+}
+
+std::optional<std::uint64_t> File::Size() const {
+  LARGE_INTEGER size{};
+  if (!IsOpen() || !GetFileSizeEx(HandleOf(handle_), &size)) return std::nullopt;
+  return static_cast<std::uint64_t>(size.QuadPart);
+}
+
 std::uint32_t File::Close() {
   if (!IsOpen()) return kErrorSuccess;
   return CloseHandle(HandleOf(std::exchange(handle_, kClosed))) ? std::uint32_t(kErrorSuccess)
@@ -106,6 +135,19 @@ CreatedFile OpenFileAt(const std::string& path, bool append) {
   opened.path = native;
   opened.error = kErrorSuccess;
   return opened;
+}
+
+File OpenFileToRead(const std::string& path) {
+  const std::wstring wide = WidePath(NativePath(path));
+  // Never a pipe or a device: opening one could wait. A folder does not open without backup
+  // semantics. Shared as the library's file streams shared it: others may read and write.
+  if (wide.empty() || wide.rfind(L"\\\\.\\", 0) == 0) return File();
+  const HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return File();
+  File file = FileOpening::Adopt(handle);
+  if (GetFileType(handle) != FILE_TYPE_DISK) return File();
+  return file;
 }
 
 std::optional<std::uint64_t> RegularFileSize(const std::string& path) {

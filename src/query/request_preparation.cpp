@@ -1,14 +1,13 @@
 // Preparing the next request: POST parameters, the body and the download-to file.
 #include <cpprest/containerstream.h>
-#include <cpprest/filestream.h>
 
 #include <cstring>
 #include <optional>
 
 #include "platform/file.hpp"
 #include "platform/files.hpp"
-#include "query/detached_task.hpp"
 #include "query/query_engine.hpp"
+#include "query/upload_file_buffer.hpp"
 #include "text/ascii_case.hpp"
 #include "text/mime_table.hpp"
 #include "text/url_encoding.hpp"
@@ -85,26 +84,15 @@ void QueryEngine::SetBodyFile(const std::u16string& filePath, std::u16string typ
     owner.ReportError(kBodyAlreadySet, kAction);
     return;
   }
-  const std::string utf8Path = text::Utf16ToUtf8(filePath);
-  concurrency::streams::istream stream;
-  try {
-    // Only a regular file is sent: a folder reads as nothing, a named pipe would block this
-    // thread in the open, and a device has no end or no size.
-    if (!platform::IsRegularFile(utf8Path)) throw std::runtime_error("no regular file");
-    stream = concurrency::streams::file_stream<std::uint8_t>::open_istream(
-                 utility::conversions::to_string_t(platform::NativePath(utf8Path)))
-                 .get();
-    // Files of the system's own (under /proc) pass for regular ones but cannot tell their size.
-    const utility::size64_t size = stream.streambuf().size();
-    if (size == static_cast<utility::size64_t>(-1)) {
-      Detach(stream.close());
-      throw std::runtime_error("no size");
-    }
-  } catch (const std::exception&) {
+  // Only a regular file that tells its size is sent: a folder reads as nothing, a named pipe
+  // would block this thread in the open, and a device has no end or no size.
+  const std::shared_ptr<UploadFileBuffer> file =
+      UploadFileBuffer::Open(text::Utf16ToUtf8(filePath));
+  if (!file) {
     owner.ReportError(u"An error occurred reading the file.", kAction);
     return;
   }
-  prepared.bodyStream = stream;
+  prepared.bodyStream = concurrency::streams::streambuf<std::uint8_t>(file).create_istream();
   prepared.bodyKind = BodyKind::File;
   prepared.contentType = std::move(type);
 }

@@ -79,7 +79,33 @@ TEST(Files, OnlyRegularFilesAreReadAndNoneIsWaitedOn) {
     SCOPED_TRACE(c.path);
     EXPECT_EQ(fetchling::platform::IsRegularFile(c.path), c.regular);
     EXPECT_EQ(ReadWholeFile(c.path).has_value(), c.regular);
+    EXPECT_EQ(fetchling::platform::OpenFileToRead(c.path).IsOpen(), c.regular);
   }
+}
+
+TEST(Files, FilesOpenedToReadAreReadFromAnyOffset) {
+  fetchling_test::TempFolder folder;
+  const std::string bytes("0123456789", 10);
+  fetchling::platform::File file =
+      fetchling::platform::OpenFileToRead(folder.Write("digits", bytes).string());
+  ASSERT_TRUE(file.IsOpen());
+  EXPECT_EQ(file.Size(), 10u);
+  const struct {
+    std::uint64_t offset;
+    std::size_t count;
+    std::string read;
+  } cases[] = {{0, 10, bytes}, {3, 4, "3456"}, {8, 5, "89"}, {10, 1, ""}, {25, 1, ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.offset);
+    std::string read(c.count, '?');
+    EXPECT_EQ(file.ReadAt(c.offset, read.data(), c.count), c.read.size());
+    EXPECT_EQ(read.substr(0, c.read.size()), c.read);
+  }
+  // The system's own files pass for regular ones but cannot tell how long they are.
+  EXPECT_EQ(fetchling::platform::OpenFileToRead("/proc/self/status").Size(), std::nullopt);
+  file.Close();
+  char byte = 0;
+  EXPECT_EQ(file.ReadAt(0, &byte, 1), std::nullopt) << "a closed file reads nothing";
 }
 
 }  // namespace

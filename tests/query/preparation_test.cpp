@@ -179,6 +179,22 @@ TEST(Preparation, FileBodyIsSentByteForByteWithTheGuessedType) {
   EXPECT_TRUE(game.errors.empty());
 }
 
+TEST(Preparation, FileBodyOfManyBlocksArrivesWhole) {
+  fetchling_test::TempFolder folder;
+  const std::string file = folder.Path().string() + "/large.bin";
+  // Past several of the library's blocks and not a multiple of one; no byte repeats its
+  // neighbour's place, so a block sent twice or skipped shows.
+  std::string bytes(1000003, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 + i / 251);
+  WriteFile(file, bytes);
+  LoopbackServer server;
+  QueryGame game;
+  game.SetBodyFile(file, u"application/octet-stream");
+  const ReceivedRequest request = RunAndReceive(game, server, u"PUT");
+  EXPECT_EQ(request.headers.at("content-length"), std::to_string(bytes.size()));
+  EXPECT_TRUE(request.body == bytes) << "received " << request.body.size() << " bytes";
+}
+
 TEST(Preparation, FileBodyRefusals) {
   fetchling_test::TempFolder folder;
   const std::string notes = folder.Path().string() + "/notes";
