@@ -151,41 +151,74 @@ row() {
 text_url="$base/text.txt"
 python_read='import sys, urllib.request; print(len(urllib.request.urlopen(sys.argv[1]).read().decode()))'
 peak_at_completion=""
+
+# Each case's runs: the plug-in's and its reference's. A large file written by one run is checked,
+# deleted and synced to disk before the next starts, so that no run pays for another's writeback.
+text_python() { measure "python text" python3 -c "$python_read" "$text_url"; }
+text_plugin() {
+  measure "plug-in text" "$bench" "$text_url" --text
+  peak_at_completion+="$(sed -n 's/.*peak at completion \([0-9]*\) KiB.*/\1/p' "$work/out.log") "
+}
+many_curl() {
+  measure "curl --parallel" curl --parallel --parallel-max 100 --no-progress-meter -K "$work/many.curl"
+}
+many_plugin() {
+  measure "plug-in 1000 GETs" "$bench" "$base/small.bin" --many 1000
+  measure "plug-in 1000 GETs, every event" "$bench" "$base/small.bin" --many 1000 --every-event
+}
+run_curl() { measure "curl small" curl -sf -o /dev/null "$base/small.bin"; }
+run_plugin() { measure "fetchling run small" "${fetchling[@]}" "$base/small.bin"; }
+# settle FILE WHAT: FILE must equal the large file; then it goes.
+settle() {
+  cmp -s "$work/large.bin" "$1" || {
+    echo "run.sh: the $2 differs" >&2
+    exit 1
+  }
+  rm -f "$1"
+  sync
+}
+download_curl() {
+  measure "curl download" curl -sf -o "$work/got.bin" "$base/large.bin"
+  settle "$work/got.bin" download
+}
+download_plugin() {
+  measure "plug-in download" "$bench" "$base/large.bin" --to "$work/got.bin"
+  settle "$work/got.bin" download
+}
+upload_curl() {
+  measure "curl upload" curl -sf -T "$work/large.bin" "$base/upload/got.bin"
+  settle "$work/www/upload/got.bin" upload
+}
+upload_plugin() {
+  measure "plug-in upload" "$bench" "$base/upload/got.bin" --upload "$work/large.bin"
+  settle "$work/www/upload/got.bin" upload
+}
+# in_turn CASE: its reference and the plug-in, the plug-in first in every other round, since the
+# second of two runs in a row is slowed by what the first left behind.
+in_turn() {
+  local reference plugin="${1}_plugin"
+  case "$1" in
+    text) reference=text_python ;;
+    *) reference="${1}_curl" ;;
+  esac
+  if ((r % 2)); then
+    "$plugin"
+    "$reference"
+  else
+    "$reference"
+    "$plugin"
+  fi
+}
+
 for ((r = 0; r < runs; r++)); do
-  if want text; then
-    measure "python text" python3 -c "$python_read" "$text_url"
-    measure "plug-in text" "$bench" "$text_url" --text
-    peak_at_completion+="$(sed -n 's/.*peak at completion \([0-9]*\) KiB.*/\1/p' "$work/out.log") "
-  fi
-  if want many; then
-    measure "curl --parallel" curl --parallel --parallel-max 100 --no-progress-meter -K "$work/many.curl"
-    measure "plug-in 1000 GETs" "$bench" "$base/small.bin" --many 1000
-    measure "plug-in 1000 GETs, every event" "$bench" "$base/small.bin" --many 1000 --every-event
-  fi
-  if want run; then
-    for _ in 1 2 3; do
-      measure "curl small" curl -sf -o /dev/null "$base/small.bin"
-      measure "fetchling run small" "${fetchling[@]}" "$base/small.bin"
-    done
-  fi
-  if want download; then
-    measure "curl download" curl -sf -o "$work/curl.bin" "$base/large.bin"
-    measure "plug-in download" "$bench" "$base/large.bin" --to "$work/plugin.bin"
-    cmp -s "$work/curl.bin" "$work/plugin.bin" || {
-      echo "run.sh: the downloads differ" >&2
-      exit 1
-    }
-    rm -f "$work/curl.bin" "$work/plugin.bin"
-  fi
-  if want upload; then
-    measure "curl upload" curl -sf -T "$work/large.bin" "$base/upload/curl.bin"
-    measure "plug-in upload" "$bench" "$base/upload/plugin.bin" --upload "$work/large.bin"
-    cmp -s "$work/large.bin" "$work/www/upload/plugin.bin" || {
-      echo "run.sh: the upload differs" >&2
-      exit 1
-    }
-    rm -f "$work/www/upload/"*.bin
-  fi
+  for case in text many run download upload; do
+    want "$case" || continue
+    if [[ "$case" == run ]]; then
+      for _ in 1 2 3; do in_turn run; done
+    else
+      in_turn "$case"
+    fi
+  done
 done
 
 echo "nginx on 127.0.0.1; medians of $runs alternating runs; load at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
