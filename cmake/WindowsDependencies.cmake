@@ -11,11 +11,14 @@ if(NOT "${FETCHLING_WINDOWS_PREFIXES}" STREQUAL "${FETCHLING_WINDOWS_PREFIXES_SE
   endforeach()
   set(FETCHLING_WINDOWS_PREFIXES_SEARCHED "${FETCHLING_WINDOWS_PREFIXES}" CACHE INTERNAL "")
 endif()
-# The programs carry zlib (for libpng) inside them, as they carry everything else.
+# The programs carry zlib (for libpng, and cpprestsdk's gzip and deflate) inside them, as they
+# carry everything else.
 set(ZLIB_USE_STATIC_LIBS ON)
+find_package(ZLIB REQUIRED)
 
 # cpprestsdk, static, on WinHTTP and its own task library; its installed CMake files name MSVC
-# libraries, so the target is made here. TLS goes through WinHTTP and the system's store.
+# libraries, so the target is made here. TLS goes through WinHTTP and the system's store; zlib
+# decodes compressed responses.
 find_path(CPPREST_INCLUDE_DIR cpprest/http_client.h REQUIRED)
 find_library(CPPREST_LIBRARY NAMES cpprest_2_10 cpprest REQUIRED)
 add_library(cpprestsdk::cpprest STATIC IMPORTED)
@@ -24,7 +27,7 @@ set_target_properties(cpprestsdk::cpprest PROPERTIES
   INTERFACE_INCLUDE_DIRECTORIES ${CPPREST_INCLUDE_DIR}
   INTERFACE_COMPILE_DEFINITIONS
     "CPPREST_FORCE_PPLX=1;_NO_ASYNCRTIMP;_NO_PPLXIMP;_WIN32_WINNT=0x0601;CPPREST_EXCLUDE_WEBSOCKETS=1"
-  INTERFACE_LINK_LIBRARIES "winhttp;crypt32;bcrypt;ws2_32;httpapi;Threads::Threads")
+  INTERFACE_LINK_LIBRARIES "winhttp;crypt32;bcrypt;ws2_32;httpapi;ZLIB::ZLIB;Threads::Threads")
 
 # json-parser: one C file built into a static library.
 find_path(JSONPARSER_INCLUDE_DIR json-parser/json.h REQUIRED)

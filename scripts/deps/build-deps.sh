@@ -74,16 +74,18 @@ build_cpprest_linux() {
 
 build_cpprest_windows() {
   local tree="$1" prefix="$2"
-  # Its own task library (not the MSVC concurrency runtime), WinHTTP as the client, no listener,
-  # websockets or compression: the plug-in uses none of them.
+  # Its own task library (not the MSVC concurrency runtime), WinHTTP as the client, gzip and
+  # deflate through mingw-w64's zlib (asked for by name, as on Linux); no listener, websockets or
+  # brotli: the plug-in uses none of them.
   cmake -S "$tree" -B "$tree/build-win32" -G "Unix Makefiles" \
     -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_CXX_STANDARD=17 \
     -DBUILD_SHARED_LIBS=OFF -DBUILD_TESTS=OFF -DBUILD_SAMPLES=OFF \
-    -DCPPREST_EXCLUDE_WEBSOCKETS=ON -DCPPREST_EXCLUDE_COMPRESSION=ON \
+    -DCPPREST_EXCLUDE_WEBSOCKETS=ON -DZLIB_USE_STATIC_LIBS=ON \
     -DCPPREST_EXCLUDE_BROTLI=ON -DCPPREST_HTTP_LISTENER_IMPL=none \
     -DCPPREST_HTTP_CLIENT_IMPL=winhttp -DCPPREST_FILEIO_IMPL=win32 -DCPPREST_PPLX_IMPL=win \
-    -DWERROR=OFF -DCMAKE_CXX_FLAGS="-DCPPREST_FORCE_PPLX=1 -D_WIN32_WINNT=0x0601 -Wno-narrowing" \
+    -DWERROR=OFF \
+    -DCMAKE_CXX_FLAGS="-DCPPREST_FORCE_PPLX=1 -DCPPREST_HTTP_COMPRESSION -D_WIN32_WINNT=0x0601 -Wno-narrowing" \
     >"$tree/configure.log" 2>&1 || { tail -n 30 "$tree/configure.log" >&2; return 1; }
   cmake --build "$tree/build-win32" -j "$jobs" >"$tree/build.log" 2>&1 ||
     { grep -m 20 -B 2 -A 8 'error' "$tree/build.log" >&2; return 1; }
