@@ -177,21 +177,24 @@ settle() {
   rm -f "$1"
   sync
 }
-download_curl() {
-  measure "curl download" curl -sf -o "$work/got.bin" "$base/large.bin"
-  settle "$work/got.bin" download
+# transfer NAME FILE WHAT COMMAND...: one measured run that writes FILE, settled after it.
+transfer() {
+  local name="$1" file="$2" what="$3"
+  shift 3
+  measure "$name" "$@"
+  settle "$file" "$what"
 }
+got="$work/got.bin"
+put="$work/www/upload/got.bin"
+download_curl() { transfer "curl download" "$got" download curl -sf -o "$got" "$base/large.bin"; }
 download_plugin() {
-  measure "plug-in download" "$bench" "$base/large.bin" --to "$work/got.bin"
-  settle "$work/got.bin" download
+  transfer "plug-in download" "$got" download "$bench" "$base/large.bin" --to "$got"
 }
 upload_curl() {
-  measure "curl upload" curl -sf -T "$work/large.bin" "$base/upload/got.bin"
-  settle "$work/www/upload/got.bin" upload
+  transfer "curl upload" "$put" upload curl -sf -T "$work/large.bin" "$base/upload/got.bin"
 }
 upload_plugin() {
-  measure "plug-in upload" "$bench" "$base/upload/got.bin" --upload "$work/large.bin"
-  settle "$work/www/upload/got.bin" upload
+  transfer "plug-in upload" "$put" upload "$bench" "$base/upload/got.bin" --upload "$work/large.bin"
 }
 # in_turn CASE: its reference and the plug-in, the plug-in first in every other round, since the
 # second of two runs in a row is slowed by what the first left behind.
