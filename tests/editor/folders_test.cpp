@@ -12,12 +12,9 @@
 namespace fetchling::platform {
 namespace {
 
-using fetchling_test::TempFolder;
+using fetchling_test::ReadFile;
 
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
+using fetchling_test::TempFolder;
 
 TEST(Folders, ListingShowsEveryEntryAsTheSystemDoes) {
   TempFolder folder;

@@ -10,6 +10,7 @@
 #include "editor_scene.hpp"
 #include "image_services.hpp"
 #include "support/plugin_copy.hpp"
+#include "support/temp_folder.hpp"
 
 namespace fetchling_test {
 namespace {
@@ -27,11 +28,6 @@ Info ObjectInfos(EditorScene& scene) {
 
 std::u16string TextOf(const Info& info, InfoText which) {
   return std::u16string(info[which].data());
-}
-
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
 TEST(ObjectInfos, TheObjectsOwnDocument) {

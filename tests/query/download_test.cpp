@@ -15,6 +15,8 @@
 
 namespace {
 
+using fetchling_test::ReadFile;
+
 using fetchling::testing::LoopbackServer;
 using fetchling::testing::ReceivedRequest;
 using fetchling::testing::Reply;
@@ -22,11 +24,6 @@ using fetchling_test::ErrorEvent;
 using fetchling_test::QueryGame;
 
 using fetchling_test::kRunning;
-
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
 
 // How many of this process's open files are in `folder`.
 int OpenHandlesIn(const std::filesystem::path& folder) {

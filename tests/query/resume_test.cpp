@@ -14,6 +14,8 @@
 
 namespace {
 
+using fetchling_test::ReadFile;
+
 using fetchling::testing::LoopbackServer;
 using fetchling::testing::ReceivedRequest;
 using fetchling::testing::Reply;
@@ -23,11 +25,6 @@ using fetchling_test::QueryGame;
 
 constexpr std::uint64_t kBlock = 256 * 1024;  // the most a download writes at once
 const std::string kFile = fetchling::testing::DeterministicBytes(3, 0, 5 * kBlock + 1000);
-
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
 
 void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;

@@ -15,6 +15,8 @@
 
 namespace {
 
+using fetchling_test::ReadFile;
+
 using fetchling::testing::LoopbackServer;
 using fetchling::testing::Reply;
 using fetchling_test::ErrorEvent;
@@ -27,11 +29,6 @@ Reply Answer(int status, std::string body) {
   reply.status = status;
   reply.body = std::move(body);
   return reply;
-}
-
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
 TEST(Status, CodeAndTextOfTheLastResponse) {

@@ -15,17 +15,14 @@
 
 namespace {
 
+using fetchling_test::ReadFile;
+
 using fetchling::testing::LoopbackServer;
 using fetchling::testing::ReceivedRequest;
 using fetchling::testing::Reply;
 using fetchling_test::ErrorEvent;
 using fetchling_test::kRunning;
 using fetchling_test::QueryGame;
-
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
 
 TEST(Timeout, AHeldQueryTimesOutWithAText) {
   LoopbackServer server;

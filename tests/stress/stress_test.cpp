@@ -18,6 +18,8 @@
 
 namespace {
 
+using fetchling_test::ReadFile;
+
 using fetchling::testing::DeterministicBytes;
 using fetchling::testing::LoopbackServer;
 using fetchling::testing::ReceivedRequest;
@@ -37,11 +39,6 @@ std::string TextBody(std::uint64_t seed, std::size_t size) {
   std::string text = DeterministicBytes(seed, 0, size);
   for (char& c : text) c = static_cast<char>('a' + static_cast<unsigned char>(c) % 26);
   return text;
-}
-
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
 std::uint64_t Number(const ReceivedRequest& request, const char* name) {

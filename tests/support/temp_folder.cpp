@@ -52,4 +52,9 @@ std::vector<std::string> TempFolder::Names() const {
   return names;
 }
 
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
 }  // namespace fetchling_test

@@ -24,4 +24,7 @@ class TempFolder {
   std::filesystem::path path_;
 };
 
+// The whole contents of the file at `path`; empty when it cannot be read.
+std::string ReadFile(const std::filesystem::path& path);
+
 }  // namespace fetchling_test

@@ -12,16 +12,13 @@
 namespace fetchling_test {
 namespace {
 
+using fetchling_test::ReadFile;
+
 using fetchling::testing::LoopbackServer;
 using fetchling::testing::ReceivedRequest;
 using fetchling::testing::Reply;
 
 const char kFast[] = "1000";  // frames a second: the tests need not wait at a game's pace
-
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 TEST(Run, PostsTheParametersAndPrintsTheResponse) {
   LoopbackServer server;
