@@ -28,9 +28,9 @@ std::u16string_view Trimmed(std::u16string_view text) {
   return text.substr(first, text.find_last_not_of(kSpace) - first + 1);
 }
 
-bool IsOneOf(std::u16string_view value, const std::u16string_view* first,
-             const std::u16string_view* last) {
-  return std::any_of(first, last, [&](std::u16string_view name) {
+template <std::size_t N>
+bool IsOneOf(std::u16string_view value, const std::array<std::u16string_view, N>& names) {
+  return std::any_of(names.begin(), names.end(), [&](std::u16string_view name) {
     return text::EqualsIgnoringAsciiCase(value, name);
   });
 }
@@ -41,7 +41,7 @@ bool IsTextual(std::u16string_view type) {
       u"message/http",         u"application/json", u"application/xml",
       u"application/atom+xml", u"application/http", u"application/x-www-form-urlencoded"};
   return (type.size() >= 4 && text::EqualsIgnoringAsciiCase(type.substr(0, 4), u"text")) ||
-         IsOneOf(type, kTextual.data(), kTextual.data() + kTextual.size());
+         IsOneOf(type, kTextual);
 }
 
 // Without a charset the library reads JSON as UTF-8 and everything else as Latin-1.
@@ -54,7 +54,7 @@ std::u16string_view DefaultCharset(std::u16string_view type) {
                                                                u"text/x-javascript",
                                                                u"application/javascript",
                                                                u"application/x-javascript"};
-  return IsOneOf(type, kJson.data(), kJson.data() + kJson.size()) ? u"utf-8" : u"iso-8859-1";
+  return IsOneOf(type, kJson) ? u"utf-8" : u"iso-8859-1";
 }
 
 // The media type and charset of a Content-Type, read as the library reads them.
@@ -86,9 +86,9 @@ Charset CharsetOf(std::u16string_view name) {
   static constexpr std::array<std::u16string_view, 3> kUtf8 = {u"utf-8", u"us-ascii", u"ascii"};
   static constexpr std::array<std::u16string_view, 3> kUtf16 = {u"utf-16", u"utf-16le",
                                                                 u"utf-16be"};
-  if (IsOneOf(name, kUtf8.data(), kUtf8.data() + kUtf8.size())) return Charset::Utf8;
+  if (IsOneOf(name, kUtf8)) return Charset::Utf8;
   if (text::EqualsIgnoringAsciiCase(name, u"iso-8859-1")) return Charset::Latin1;
-  if (IsOneOf(name, kUtf16.data(), kUtf16.data() + kUtf16.size())) return Charset::LeftToLibrary;
+  if (IsOneOf(name, kUtf16)) return Charset::LeftToLibrary;
   // The library's refusal, without handing it a charset it may misread (an empty one).
   throw std::runtime_error("Characterset is not supported.");
 }
