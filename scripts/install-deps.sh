@@ -23,13 +23,14 @@ packages=(
 
 # The Windows stage (scripts/windows/), when asked: the mingw-w64 cross compilers (posix thread
 # model) and zlib for the Windows dependencies, GoogleTest's sources, python3 for the DLL check,
-# ccache for the stage's compiled objects, and Wine with its 32-bit half.
+# ccache for the stage's compiled objects, and Wine with both halves (the 64-bit one makes the
+# prefix without emulation where the kernel refuses 32-bit programs; see windows/wine-setup.sh).
 windows_packages=()
 if [[ -n "${FETCHLING_WITH_WINDOWS:-}" ]]; then
   windows_packages=(
     g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix mingw-w64-i686-dev binutils-mingw-w64-i686
     libz-mingw-w64-dev googletest python3 ccache
-    wine wine32:i386
+    wine wine32:i386 wine64
   )
 fi
 

@@ -32,7 +32,7 @@ address="${address%/}"
 [[ -n "$address" ]] || { echo "play_examples: the server gave no address" >&2; exit 1; }
 
 # Frame numbers depend on timing; everything else must match.
-without_frames() { sed -E 's/"frame": ?[0-9]+/"frame":_/g' "$1"; }
+without_frames() { sed -E 's/"(frames?)": ?[0-9]+/"\1":_/g' "$1"; }
 
 failed=0
 cd "$repo"
