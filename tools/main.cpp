@@ -59,6 +59,7 @@ int Usage(std::FILE* out) {
   std::fputs("usage:\n", out);
   for (const Subcommand& subcommand : kSubcommands)
     std::fprintf(out, "  fetchling %s\n", subcommand.usage);
+  std::fputs("  fetchling --version\n", out);
   std::fputs("`fetchling SUBCOMMAND --help` tells more of each.\n", out);
   return out == stdout ? 0 : 2;
 }
@@ -87,6 +88,10 @@ int main(int argc, char** argv) {
     return Usage(stderr);
   }
   if (args[0] == "help" || args[0] == "--help" || args[0] == "-h") return Usage(stdout);
+  if (args[0] == "--version") {
+    std::printf("fetchling %s\n", FETCHLING_VERSION);
+    return 0;
+  }
   for (const Subcommand& subcommand : kSubcommands) {
     if (args[0] == subcommand.name) return Run(subcommand, {args.begin() + 1, args.end()});
   }

@@ -52,6 +52,32 @@ TEST(Run, DownloadsToTheFileAndSaysWhere) {
   EXPECT_EQ(server.Received()[0].method, "GET") << "the default method";
 }
 
+TEST(Run, ABodyWithoutAFinalLineEndGetsOneOnATerminalOnly) {
+  LoopbackServer server;
+  Reply unended;
+  unended.body = "score=7";
+  server.Route("/unended", fetchling::testing::Always(unended));
+  Reply ended;
+  ended.body = "score=7\n";
+  server.Route("/ended", fetchling::testing::Always(ended));
+  const struct {
+    const char* path;
+    StdoutTo stdoutTo;
+    std::string out;
+  } cases[] = {
+      {"/unended", StdoutTo::kTerminal, "score=7\n"},  // the prompt starts on a line of its own
+      {"/unended", StdoutTo::kPipe, "score=7"},        // a pipe gets the body as it came
+      {"/ended", StdoutTo::kTerminal, "score=7\n"},    // no blank line after a body's own end
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.path) + (c.stdoutTo == StdoutTo::kTerminal ? " on a terminal" : ""));
+    const ToolOutcome outcome = RunTool({"run", server.Url(c.path), "--fps", kFast}, c.stdoutTo);
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(outcome.out, c.out);
+    EXPECT_EQ(outcome.err, "");
+  }
+}
+
 TEST(Run, FailuresAreReportedOnStderrWithTheirStatus) {
   LoopbackServer server;
   Reply held;

@@ -5,8 +5,11 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdlib>
 #include <stdexcept>
 #include <system_error>
 
@@ -39,10 +42,29 @@ class FileActions {
   posix_spawn_file_actions_t actions_;
 };
 
+// A pseudo-terminal: the child writes to `write`, the test reads `read`, which ends (EIO) once
+// the child has closed its side. Raw, so that line ends are not turned into CR LF.
+Pipe MakeTerminal() {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (master < 0) throw std::system_error(errno, std::generic_category(), "posix_openpt");
+  const char* name = grantpt(master) == 0 && unlockpt(master) == 0 ? ptsname(master) : nullptr;
+  const int slave = name ? open(name, O_RDWR | O_NOCTTY | O_CLOEXEC) : -1;
+  termios mode{};
+  if (slave < 0 || tcgetattr(slave, &mode) != 0) {
+    const int error = errno;
+    close(master);
+    if (slave >= 0) close(slave);
+    throw std::system_error(error, std::generic_category(), "pseudo-terminal");
+  }
+  cfmakeraw(&mode);
+  tcsetattr(slave, TCSANOW, &mode);
+  return {master, slave};
+}
+
 }  // namespace
 
-ToolProcess::ToolProcess(const std::vector<std::string>& args) {
-  const Pipe out = MakePipe();
+ToolProcess::ToolProcess(const std::vector<std::string>& args, StdoutTo stdoutTo) {
+  const Pipe out = stdoutTo == StdoutTo::kTerminal ? MakeTerminal() : MakePipe();
   const Pipe err = MakePipe();
   out_ = out.read;
   err_ = err.read;
@@ -123,8 +145,8 @@ ToolOutcome ToolProcess::Finish(std::chrono::milliseconds bound) {
   return outcome_;
 }
 
-ToolOutcome RunTool(const std::vector<std::string>& args) {
-  return ToolProcess(args).Finish();
+ToolOutcome RunTool(const std::vector<std::string>& args, StdoutTo stdoutTo) {
+  return ToolProcess(args, stdoutTo).Finish();
 }
 
 }  // namespace fetchling_test

@@ -19,10 +19,14 @@ struct ToolOutcome {
   std::string err;
 };
 
+// Where the child's stdout goes: a pipe, or a terminal (a pseudo-terminal that passes the bytes
+// through unchanged), for output that differs on a terminal.
+enum class StdoutTo { kPipe, kTerminal };
+
 class ToolProcess {
  public:
   // Starts `fetchling` with `args`; stdin is empty.
-  explicit ToolProcess(const std::vector<std::string>& args);
+  explicit ToolProcess(const std::vector<std::string>& args, StdoutTo stdoutTo = StdoutTo::kPipe);
   ~ToolProcess();
   ToolProcess(const ToolProcess&) = delete;
   ToolProcess& operator=(const ToolProcess&) = delete;
@@ -45,6 +49,6 @@ class ToolProcess {
 };
 
 // Runs `fetchling` with `args` to its end.
-ToolOutcome RunTool(const std::vector<std::string>& args);
+ToolOutcome RunTool(const std::vector<std::string>& args, StdoutTo stdoutTo = StdoutTo::kPipe);
 
 }  // namespace fetchling_test

@@ -21,6 +21,7 @@ TEST(Usage, HelpAndUsageFaultsOfEverySubcommand) {
       // Asked for, help wins over whatever else is wrong on the line.
       {{"serve", "--port", "x", "--help"}, 0, "usage: fetchling serve", ""},
       {{"--help"}, 0, "usage:\n  fetchling run ", ""},
+      {{"--version"}, 0, "fetchling " FETCHLING_VERSION "\n", ""},
       {{"serve", "--port", "x"},
        2,
        "",

@@ -1,6 +1,8 @@
 // `fetchling run [METHOD] URL [options]`: one query, made as a game makes it. Each option is one
 // of the object's actions, the query runs over frames at the game's pace, and what is printed is
 // what the object hands over.
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <iostream>
@@ -249,8 +251,11 @@ int RunCommand(const std::vector<std::string>& args) {
   }
   bar.Clear();
 
-  if (!PrintResponse(object, settings.include, completed) && !errors.empty()) {
-    // stdout and stderr are often the same terminal.
+  // A body without a final line end gets one on a terminal, where the shell's prompt would stick
+  // to it, and before error lines (stdout and stderr are often the same); a pipe or a file gets
+  // the body as it came.
+  if (!PrintResponse(object, settings.include, completed) &&
+      (!errors.empty() || isatty(STDOUT_FILENO) == 1)) {
     std::cout << "\n";
     std::cout.flush();
   }
