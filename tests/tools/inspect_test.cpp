@@ -3,6 +3,8 @@
 #include <png.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <vector>
 
@@ -85,6 +87,23 @@ TEST(Inspect, RenderWritesTheIconAsTheEditorDrawsIt) {
     ASSERT_EQ(picture->rgba[i], opaque ? icon->rgba[i] : 0xFFFFFFFFu) << "pixel " << i;
   }
   EXPECT_GT(iconPixels, 32 * 32 / 4) << "a picture of the icon, not of the blank window";
+}
+
+TEST(Inspect, TheLibraryBesideTheProgramComesFirst) {
+  // As a package has them: the program and the library in one folder, wherever it is unpacked.
+  // A file there that is no library shows which one was loaded.
+  TempFolder folder;
+  const std::filesystem::path program = folder.Path() / "fetchling";
+  std::filesystem::copy_file(FETCHLING_TOOL_PATH, program);
+  const std::filesystem::path beside =
+      folder.Path() / std::filesystem::path(FETCHLING_LIBRARY_PATH).filename();
+  std::ofstream(beside) << "not a library";
+  const ToolOutcome outcome = ToolProcess({"inspect"}, StdoutTo::kPipe, program).Finish();
+  EXPECT_EQ(outcome.status, 2);
+  EXPECT_NE(outcome.err.find(beside.string()), std::string::npos) << outcome.err;
+
+  std::filesystem::remove(beside);  // none beside it: the built one
+  EXPECT_EQ(ToolProcess({"inspect"}, StdoutTo::kPipe, program).Finish().status, 0);
 }
 
 }  // namespace

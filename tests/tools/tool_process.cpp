@@ -63,7 +63,8 @@ Pipe MakeTerminal() {
 
 }  // namespace
 
-ToolProcess::ToolProcess(const std::vector<std::string>& args, StdoutTo stdoutTo) {
+ToolProcess::ToolProcess(const std::vector<std::string>& args, StdoutTo stdoutTo,
+                         const std::string& program) {
   const Pipe out = stdoutTo == StdoutTo::kTerminal ? MakeTerminal() : MakePipe();
   const Pipe err = MakePipe();
   out_ = out.read;
@@ -72,7 +73,7 @@ ToolProcess::ToolProcess(const std::vector<std::string>& args, StdoutTo stdoutTo
   posix_spawn_file_actions_addopen(actions.get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_adddup2(actions.get(), out.write, STDOUT_FILENO);
   posix_spawn_file_actions_adddup2(actions.get(), err.write, STDERR_FILENO);
-  std::vector<std::string> command{FETCHLING_TOOL_PATH};
+  std::vector<std::string> command{program};
   command.insert(command.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& arg : command) argv.push_back(arg.data());

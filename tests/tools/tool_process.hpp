@@ -25,8 +25,9 @@ enum class StdoutTo { kPipe, kTerminal };
 
 class ToolProcess {
  public:
-  // Starts `fetchling` with `args`; stdin is empty.
-  explicit ToolProcess(const std::vector<std::string>& args, StdoutTo stdoutTo = StdoutTo::kPipe);
+  // Starts `fetchling` (the built one unless `program` names a copy) with `args`; stdin is empty.
+  explicit ToolProcess(const std::vector<std::string>& args, StdoutTo stdoutTo = StdoutTo::kPipe,
+                       const std::string& program = FETCHLING_TOOL_PATH);
   ~ToolProcess();
   ToolProcess(const ToolProcess&) = delete;
   ToolProcess& operator=(const ToolProcess&) = delete;

@@ -1,6 +1,10 @@
 #include "shared/loaded_plugin.hpp"
 
+#include <filesystem>
 #include <stdexcept>
+#include <system_error>
+
+#include "shared/program_folder.hpp"
 
 namespace fetchling::tools {
 
@@ -15,7 +19,14 @@ Option PluginOption(std::string& path) {
 }
 
 std::string DefaultPluginPath() {
-  return FETCHLING_LIBRARY_PATH;
+  // A package holds the library beside the program; a build folder has it where the build put it.
+  const std::string builtPath = FETCHLING_LIBRARY_PATH;
+  const std::string folder = ProgramFolder();
+  if (folder.empty()) return builtPath;
+  const std::filesystem::path beside =
+      std::filesystem::u8path(folder) / std::filesystem::u8path(builtPath).filename();
+  std::error_code error;
+  return std::filesystem::is_regular_file(beside, error) ? beside.u8string() : builtPath;
 }
 
 }  // namespace fetchling::tools
