@@ -6,7 +6,8 @@
 #      UndefinedBehaviorSanitizer) and tsan (ThreadSanitizer);
 #   4. the Windows stage (scripts/windows/test.sh): the 32-bit Windows DLL, fetchling.exe and the
 #      Windows suites cross-built in build/windows, the DLL's form checked, and the suites and
-#      example games run under Wine when this machine can run 32-bit programs;
+#      example games run under Wine (an emulator is registered where the kernel refuses 32-bit
+#      programs), then the package for game makers made from it and checked (scripts/package.sh);
 #   5. each fuzz target for a bounded time (scripts/fuzz.sh, in build/fuzz).
 # Stops at the first failure; the exit code is non-zero on any failure.
 #
@@ -160,6 +161,9 @@ if ((!quick)); then
     windows_started=$SECONDS
     bash "$repo/scripts/windows/test.sh" build/normal
     passed+=("windows ($((SECONDS - windows_started)) s)")
+    begin "the Windows package"
+    bash "$repo/scripts/package.sh" build/windows
+    passed+=("package")
   fi
   fuzz_seconds="${FETCHLING_FUZZ_SECONDS:-45}"
   begin "fuzz: each target for $fuzz_seconds s"
