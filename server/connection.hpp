@@ -1,18 +1,24 @@
-// One accepted connection of the loopback server: reads requests, sends the routes' replies as
-// they ask (trickle, hold, stall, reset, lie), keeps alive. Internal to the loopback server.
+// How the loopback server starts serving an accepted connection: over plain TCP, or over TLS
+// where the build has OpenSSL. Internal to the loopback server.
 #pragma once
 
 #include <boost/asio/ip/tcp.hpp>
-#include <boost/asio/ssl/context.hpp>
+#include <memory>
 
 #include "server/server_state.hpp"
 
 namespace fetchling::testing {
 
-// Registers the connection with `state` and starts serving it on the socket's executor (a
-// strand). `tls`: the server's TLS context, or null for plain HTTP. When the server is stopping,
-// the socket is closed instead.
-void StartConnection(boost::asio::ip::tcp::socket socket, boost::asio::ssl::context* tls,
-                     ServerState& state);
+class ConnectionStarter {
+ public:
+  virtual ~ConnectionStarter() = default;
+  // Registers the connection with `state` and starts serving it on the socket's executor (a
+  // strand). When the server is stopping, the socket is closed instead.
+  virtual void Start(boost::asio::ip::tcp::socket socket, ServerState& state) = 0;
+};
+
+std::unique_ptr<ConnectionStarter> PlainConnections();
+// Makes the test certificates on first use. Throws std::runtime_error on a build without TLS.
+std::unique_ptr<ConnectionStarter> TlsConnections();
 
 }  // namespace fetchling::testing

@@ -3,12 +3,10 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
-#include <boost/asio/ssl/context.hpp>
 #include <boost/asio/strand.hpp>
 #include <charconv>
 #include <cstdio>
 #include <mutex>
-#include <optional>
 #include <thread>
 
 #include "server/connection.hpp"
@@ -59,14 +57,10 @@ Responder Always(Reply reply) {
 class LoopbackServer::Impl {
  public:
   Impl(Scheme scheme, std::uint16_t port)
-      : scheme_(scheme), acceptorStrand_(net::make_strand(io_)), acceptor_(acceptorStrand_) {
-    if (scheme == Scheme::Https) {
-      tls_.emplace(net::ssl::context::tls_server);
-      tls_->set_options(net::ssl::context::default_workarounds | net::ssl::context::no_sslv2 |
-                        net::ssl::context::no_sslv3);
-      tls_->use_certificate_chain_file(TestCertificates().certificateFile);
-      tls_->use_private_key_file(TestCertificates().privateKeyFile, net::ssl::context::pem);
-    }
+      : scheme_(scheme),
+        starter_(scheme == Scheme::Https ? TlsConnections() : PlainConnections()),
+        acceptorStrand_(net::make_strand(io_)),
+        acceptor_(acceptorStrand_) {
     const tcp::endpoint endpoint(net::ip::address_v4::loopback(), port);
     acceptor_.open(endpoint.protocol());
     acceptor_.set_option(tcp::acceptor::reuse_address(true));
@@ -110,9 +104,7 @@ class LoopbackServer::Impl {
     acceptor_.async_accept(net::make_strand(io_),
                            [this](const boost::system::error_code& error, tcp::socket socket) {
                              if (!acceptor_.is_open()) return;  // stopped
-                             if (!error) {
-                               StartConnection(std::move(socket), tls_ ? &*tls_ : nullptr, state_);
-                             }
+                             if (!error) starter_->Start(std::move(socket), state_);
                              Accept();
                            });
   }
@@ -132,7 +124,7 @@ class LoopbackServer::Impl {
   std::uint16_t port_ = 0;
   ServerState state_;
   net::io_context io_{kThreads};
-  std::optional<net::ssl::context> tls_;
+  const std::unique_ptr<ConnectionStarter> starter_;
   net::strand<net::io_context::executor_type> acceptorStrand_;
   tcp::acceptor acceptor_;
   std::vector<std::thread> threads_;

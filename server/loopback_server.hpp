@@ -11,7 +11,8 @@
 // a reset, or a "Connection: close" among extraHeaders). An end of stream from the client while
 // a reply is being sent, held or stalled counts as the client going away: the connection closes.
 //
-// HTTPS: see test_certificates.hpp (TestCaFile, ScopedCaTrust).
+// HTTPS: see tls_test_certificates.hpp (TestCaFile, ScopedCaTrust). A build without OpenSSL serves
+// plain HTTP only: constructing a Scheme::Https server there throws std::runtime_error.
 #pragma once
 
 #include <chrono>
@@ -26,7 +27,7 @@
 
 #include "server/deterministic_bytes.hpp"
 #include "server/received_request.hpp"
-#include "server/test_certificates.hpp"
+#include "server/tls_test_certificates.hpp"
 
 namespace fetchling::testing {
 

@@ -51,8 +51,8 @@ const Subcommand kSubcommands[] = {
     {"serve", &fetchling::tools::ServeCommand, "serve [--port P]",
      "The loopback test server on 127.0.0.1 (port 0: a free one). It prints its address, to put\n"
      "before a path (${SERVER}/echo), and serves /echo, /bytes?n=N&seed=S,\n"
-     "/slow?n=N&seed=S&chunk=C&ms=D and /hold until SIGINT or SIGTERM. A request for any other\n"
-     "path gets 404 and is noted on stderr.\n"},
+     "/slow?n=N&seed=S&chunk=C&ms=D and /hold until SIGINT or SIGTERM (on Windows, Ctrl+C or\n"
+     "Ctrl+Break). A request for any other path gets 404 and is noted on stderr.\n"},
 };
 
 int Usage(std::FILE* out) {

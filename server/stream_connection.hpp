@@ -1,7 +1,12 @@
-#include "server/connection.hpp"
+// One accepted connection of the loopback server, over a plain or a TLS stream: reads requests,
+// sends the routes' replies as they ask (trickle, hold, stall, reset, lie), keeps alive. What
+// differs by stream (the handshake, the graceful end) comes from StreamSteps<Stream>, which the
+// file that starts such connections defines. Internal to the loopback server.
+#pragma once
 
 #include <algorithm>
-#include <boost/asio/ssl/stream.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
@@ -13,42 +18,46 @@
 #include <charconv>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <optional>
-#include <type_traits>
 
 #include "server/reply_plan.hpp"
+#include "server/server_state.hpp"
 
 namespace fetchling::testing {
-namespace {
+namespace stream_connection {
 
 namespace net = boost::asio;
 namespace http = boost::beast::http;
 using tcp = net::ip::tcp;
 using boost::system::error_code;
-using TlsStream = net::ssl::stream<tcp::socket>;
 
-constexpr std::size_t kPiece = 256 * 1024;  // body bytes per write when not trickling
-constexpr std::size_t kWatchRead = 4096;    // bytes per read while a reply is under way
-constexpr std::uint32_t kHeaderLimit = 64 * 1024;
-constexpr auto kCloseGrace = std::chrono::seconds(2);  // for the client's end after ours
-constexpr char kContinue[] = "HTTP/1.1 100 Continue\r\n\r\n";
+inline constexpr std::size_t kPiece = 256 * 1024;  // body bytes per write when not trickling
+inline constexpr std::size_t kWatchRead = 4096;    // bytes per read while a reply is under way
+inline constexpr std::uint32_t kHeaderLimit = 64 * 1024;
+inline constexpr auto kCloseGrace = std::chrono::seconds(2);  // for the client's end after ours
+inline constexpr char kContinue[] = "HTTP/1.1 100 Continue\r\n\r\n";
 
-std::string Lower(boost::beast::string_view text) {
+inline std::string Lower(boost::beast::string_view text) {
   std::string lower(text);
   for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return lower;
 }
 
-std::string Hex(std::size_t value) {
+inline std::string Hex(std::size_t value) {
   char digits[2 * sizeof value];
   const auto end = std::to_chars(digits, digits + sizeof digits, value, 16).ptr;
   return std::string(digits, end);
 }
 
-class ConnectionBase : public ConnectionHandle {
- public:
-  virtual void Start() = 0;
-};
+// What differs by stream. The file that starts connections over a stream specializes it with:
+//   static tcp::socket& Socket(Stream&);
+//   static void Handshake(Stream&, Done done);  // calls done(error_code) when ready to read
+//   // Ends our side of the stream. True: the end is sent and the client's end is yet to be
+//   // read. False: `closed(error_code)` comes once the end has been exchanged.
+//   static bool EndOurSide(Stream&, Closed closed);
+template <class Stream>
+struct StreamSteps;
 
 // Everything runs on the socket's strand: the handlers, and Begin/Close posted from elsewhere.
 // Each handler first checks closed_, since a close may come between an operation's completion
@@ -57,16 +66,16 @@ class ConnectionBase : public ConnectionHandle {
 // stalled); its bytes, if any, start the next request. A client that pipelines requests is
 // not watched while its replies go out.
 template <class Stream>
-class Connection final : public ConnectionBase,
+class Connection final : public ConnectionHandle,
                          public std::enable_shared_from_this<Connection<Stream>> {
  public:
-  static constexpr bool kTls = std::is_same_v<Stream, TlsStream>;
+  using Steps = StreamSteps<Stream>;
 
   template <class... TlsContext>
   Connection(tcp::socket socket, ServerState& state, TlsContext&... tls)
       : stream_(std::move(socket), tls...), timer_(stream_.get_executor()), state_(state) {}
 
-  void Start() override {
+  void Start() {
     net::post(stream_.get_executor(), [self = this->shared_from_this()] { self->Begin(); });
   }
 
@@ -75,13 +84,7 @@ class Connection final : public ConnectionBase,
   }
 
  private:
-  tcp::socket& Socket() {
-    if constexpr (kTls) {
-      return stream_.next_layer();
-    } else {
-      return stream_;
-    }
-  }
+  tcp::socket& Socket() { return Steps::Socket(stream_); }
 
   // Runs `step` on this connection unless it closed meanwhile; closes it on an error.
   template <class Step>
@@ -97,11 +100,7 @@ class Connection final : public ConnectionBase,
     if (closed_) return;
     error_code ignored;
     Socket().set_option(tcp::no_delay(true), ignored);
-    if constexpr (kTls) {
-      stream_.async_handshake(net::ssl::stream_base::server, Then(&Connection::ReadRequest));
-    } else {
-      ReadRequest();
-    }
+    Steps::Handshake(stream_, Then(&Connection::ReadRequest));
   }
 
   void ReadRequest() {
@@ -236,14 +235,9 @@ class Connection final : public ConnectionBase,
     closing_ = true;
     timer_.expires_after(kCloseGrace);
     timer_.async_wait(Then(&Connection::CloseNow));
-    if constexpr (kTls) {
-      stream_.async_shutdown(
-          [self = this->shared_from_this()](const error_code&) { self->Close(false); });
-    } else {
-      error_code ignored;
-      Socket().shutdown(tcp::socket::shutdown_send, ignored);
-      Watch();
-    }
+    const bool sent = Steps::EndOurSide(
+        stream_, [self = this->shared_from_this()](const error_code&) { self->Close(false); });
+    if (sent) Watch();
   }
 
   void Watch() {
@@ -297,16 +291,13 @@ class Connection final : public ConnectionBase,
   bool closed_ = false;
 };
 
-}  // namespace
-
-void StartConnection(tcp::socket socket, net::ssl::context* tls, ServerState& state) {
-  std::shared_ptr<ConnectionBase> connection;
-  if (tls != nullptr) {
-    connection = std::make_shared<Connection<TlsStream>>(std::move(socket), state, *tls);
-  } else {
-    connection = std::make_shared<Connection<tcp::socket>>(std::move(socket), state);
-  }
+// Registers a connection over `Stream` with `state` and starts serving it on the socket's
+// executor (a strand). When the server is stopping, the socket is closed instead.
+template <class Stream, class... TlsContext>
+void StartConnection(tcp::socket socket, ServerState& state, TlsContext&... tls) {
+  auto connection = std::make_shared<Connection<Stream>>(std::move(socket), state, tls...);
   if (state.Register(connection)) connection->Start();
 }
 
+}  // namespace stream_connection
 }  // namespace fetchling::testing

@@ -1,45 +1,18 @@
 // `fetchling serve [--port P]`: the loopback test server on its own, so that run and play work
-// offline. It prints its address on the first line of stdout and serves until SIGINT or SIGTERM.
+// offline. It prints its address on the first line of stdout and serves until it is asked to stop
+// (stop_requests.hpp).
 // The address has no trailing slash, so that ${SERVER}/echo is a path the server knows; a request
 // for a path it does not know is noted on stderr, since the object completes a 404 as it does a
 // 200.
-#include <csignal>
 #include <cstdio>
 
 #include "serve/demo_routes.hpp"
+#include "serve/stop_requests.hpp"
 #include "server/loopback_server.hpp"
 #include "shared/command_line.hpp"
 #include "shared/commands.hpp"
 
 namespace fetchling::tools {
-namespace {
-
-// SIGINT and SIGTERM, blocked in every thread and taken by sigwait.
-class StopSignals {
- public:
-  StopSignals() {
-    sigemptyset(&set_);
-    sigaddset(&set_, SIGINT);
-    sigaddset(&set_, SIGTERM);
-    // Before the server starts its threads, which inherit the mask.
-    pthread_sigmask(SIG_BLOCK, &set_, &previous_);
-  }
-  ~StopSignals() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
-  StopSignals(const StopSignals&) = delete;
-  StopSignals& operator=(const StopSignals&) = delete;
-
-  int Wait() const {
-    int signal = 0;
-    sigwait(&set_, &signal);
-    return signal;
-  }
-
- private:
-  sigset_t set_;
-  sigset_t previous_;
-};
-
-}  // namespace
 
 int ServeCommand(const std::vector<std::string>& args) {
   long long port = 0;
@@ -49,7 +22,7 @@ int ServeCommand(const std::vector<std::string>& args) {
         [&port](const std::string& value) { port = ParseInteger(value, "--port", 0, 65535); }}},
       [](const std::string& arg) { throw UsageError("unexpected argument '" + arg + "'"); });
 
-  const StopSignals signals;
+  const StopRequests stopRequests;
   fetchling::testing::LoopbackServer server(fetchling::testing::LoopbackServer::Scheme::Http,
                                             static_cast<std::uint16_t>(port));
   AddDemoRoutes(server);
@@ -59,10 +32,10 @@ int ServeCommand(const std::vector<std::string>& args) {
   });
   std::printf("%s\n", server.Url("").c_str());
   std::fflush(stdout);
-  const int signal = signals.Wait();
+  const std::string request = stopRequests.Wait();
   server.Stop();
   server.Wait();
-  std::fprintf(stderr, "fetchling serve: stopped by %s\n", signal == SIGINT ? "SIGINT" : "SIGTERM");
+  std::fprintf(stderr, "fetchling serve: stopped by %s\n", request.c_str());
   return 0;
 }
 

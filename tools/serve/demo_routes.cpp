@@ -1,7 +1,7 @@
+#include "serve/demo_routes.hpp"
+
 #include <charconv>
 #include <optional>
-
-#include "serve/demo_routes.hpp"
 
 namespace fetchling::tools {
 namespace {

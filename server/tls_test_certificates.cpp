@@ -1,4 +1,4 @@
-#include "server/test_certificates.hpp"
+#include "server/tls_test_certificates.hpp"
 
 #include <openssl/err.h>
 #include <openssl/evp.h>
