@@ -56,8 +56,9 @@ inline bool AppendStandInMenuItem(MenuHandle menu, std::uint32_t identifier,
   item.identifier = submenu != nullptr ? kSubmenuItemIdentifier : identifier;
   item.caption = std::u16string(caption);
   item.state = state;
-  item.submenu.reset(StandInMenuOf(submenu));
   target->items.push_back(std::move(item));
+  // Taken only once appended: a failed append leaves the submenu with the caller, as Windows does.
+  target->items.back().submenu.reset(StandInMenuOf(submenu));
   return true;
 }
 

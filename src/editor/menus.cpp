@@ -45,12 +45,14 @@ void FillMenu(MenuHandle menu, const JsonValue& tree, std::int32_t base, int dep
         tooDeep = true;
         continue;
       }
+      // Appended before it is filled: Windows refuses to append a submenu that already holds
+      // about 30 levels, but not to fill one that hangs in its menu.
       OwnedMenu submenu(platform::CreatePopupMenu());
-      FillMenu(submenu.get(), element, base, depth + 1, tooDeep);
-      if (platform::AppendSubmenu(menu, submenu.get(),
-                                  text::Utf8ToUtf16(definition::TextOf(element[0])))) {
-        submenu.release();
+      if (!platform::AppendSubmenu(menu, submenu.get(),
+                                   text::Utf8ToUtf16(definition::TextOf(element[0])))) {
+        continue;
       }
+      FillMenu(submenu.release(), element, base, depth + 1, tooDeep);  // `menu` owns it now
     } else if (element.type == json_array) {
       // Element 0 is read as a 32-bit integer; the sum wraps as the host's 32-bit one does.
       const std::uint32_t identifier = static_cast<std::uint32_t>(base) +
@@ -72,9 +74,10 @@ void CopyItems(MenuHandle source, MenuHandle copy) {
     if (item->identifier == 0) {
       platform::AppendMenuSeparator(copy);
     } else if (item->submenu != nullptr) {
-      MenuHandle submenu = platform::CreatePopupMenu();
-      CopyItems(item->submenu, submenu);
-      if (!platform::AppendSubmenu(copy, submenu, item->caption)) platform::DestroyMenu(submenu);
+      // Appended before it is filled, as the menu copied was built.
+      OwnedMenu submenu(platform::CreatePopupMenu());
+      if (!platform::AppendSubmenu(copy, submenu.get(), item->caption)) continue;
+      CopyItems(item->submenu, submenu.release());  // `copy` owns it now
     } else {
       platform::AppendMenuCommand(copy, item->identifier, item->caption, item->state);
     }

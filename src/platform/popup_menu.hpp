@@ -32,8 +32,8 @@ bool AppendSubmenu(MenuHandle menu, MenuHandle submenu, std::u16string_view capt
 struct MenuItem {
   std::uint32_t identifier = 0;  // 0 for a separator
   std::u16string caption;
-  std::uint32_t state = kMenuEnabled;
-  MenuHandle submenu = nullptr;  // still owned by the menu read
+  std::uint32_t state = kMenuEnabled;  // a separator is greyed
+  MenuHandle submenu = nullptr;        // still owned by the menu read
 };
 
 int MenuItemCount(MenuHandle menu);

@@ -17,7 +17,8 @@ bool AppendMenuCommand(MenuHandle menu, std::uint32_t identifier, std::u16string
 }
 
 bool AppendMenuSeparator(MenuHandle menu) {
-  return fusion::AppendStandInMenuItem(menu, 0, u"", kMenuEnabled);
+  // Windows reads a separator back as greyed.
+  return fusion::AppendStandInMenuItem(menu, 0, u"", kMenuGrayed);
 }
 
 bool AppendSubmenu(MenuHandle menu, MenuHandle submenu, std::u16string_view caption) {

@@ -25,7 +25,7 @@ TEST(PopupMenus, ItemsReadBackInOrder) {
     std::uint32_t state;
     bool submenu;
   } expected[] = {{25007, u"Run query", kMenuEnabled, false},
-                  {0, u"", kMenuEnabled, false},
+                  {0, u"", kMenuGrayed, false},  // as Windows reads a separator back
                   {25003, u"Greyed", kMenuGrayed, false},
                   {0xFFFFFFFF, u"Sub", kMenuEnabled, true}};
   for (int i = 0; i < 4; ++i) {
