@@ -190,7 +190,8 @@ TEST(FlexBuild, CopiesTheFolderTreeWithoutDotEntries) {
       scene.Host(), scene.Session().EditData(), destination.c_str());
   std::vector<std::string> copied;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(out)) {
-    copied.push_back(std::filesystem::relative(entry.path(), out).string());
+    // With '/' between names, whatever the system's separator.
+    copied.push_back(std::filesystem::relative(entry.path(), out).generic_string());
   }
   std::sort(copied.begin(), copied.end());
   EXPECT_EQ(copied, (std::vector<std::string>{"a.txt", "sub", "sub/b.txt", "sub/deeper",
