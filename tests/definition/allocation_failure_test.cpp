@@ -1,36 +1,12 @@
 // Memory running out while the definition is loaded: whichever allocation fails, Initialize shows
-// a box and answers -1, and no reader is left with a record that was taken back. The test program
-// replaces the global allocation functions, which the plug-in's own allocations go through too.
+// a box and answers -1, and no reader is left with a record that was taken back.
+#include "allocation_failure.hpp"
+
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <new>
 #include <string>
 
 #include "definition_scene.hpp"
-
-namespace {
-
-// While positive, counts this thread's allocations down; the one that reaches 0 fails.
-thread_local long allocationsUntilFailure = 0;
-
-}  // namespace
-
-// The replacement pairs malloc with free throughout; GCC, seeing operator new's callers inlined,
-// takes the free in operator delete for a mismatch.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size) {
-  if (allocationsUntilFailure > 0 && --allocationsUntilFailure == 0) throw std::bad_alloc();
-  if (void* block = std::malloc(size == 0 ? 1 : size)) return block;
-  throw std::bad_alloc();
-}
-void operator delete(void* block) noexcept {
-  std::free(block);
-}
-void operator delete(void* block, std::size_t) noexcept {
-  std::free(block);
-}
 
 namespace fetchling_test {
 namespace {
@@ -50,14 +26,15 @@ constexpr const char* kDocument = R"({"Identifier": "MEMO", "L": {"About": {"Nam
 TEST(InitializeWithoutMemory, EveryFailedAllocationLeavesNoRecord) {
   DefinitionScene scene;
   scene.WriteBesideLibrary("Fetchling.EN.json", kDocument);
+  AllocationFailure allocations;
+  if (!allocations.Unavailable().empty()) GTEST_SKIP() << allocations.Unavailable();
   fusion_host::Plugin& plugin = scene.Plugin();
   int refused = 0;
   for (long n = 1; n < 100000; ++n) {
     const std::size_t boxes = scene.Boxes().size();
-    allocationsUntilFailure = n;
+    allocations.FailAt(n);
     const std::int32_t result = plugin.Initialize();
-    const bool failed = allocationsUntilFailure == 0;
-    allocationsUntilFailure = 0;
+    const bool failed = allocations.Stop();
     if (result == 0) break;  // loading got past its allocations, or took the failure in its stride
     SCOPED_TRACE("allocation " + std::to_string(n));
     ASSERT_TRUE(failed);

@@ -2,12 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "definition_scene.hpp"
+#include "file_situations.hpp"
 
 namespace fetchling_test {
 namespace {
@@ -22,7 +24,7 @@ constexpr const char* kThreeLanguages = R"({
 })";
 
 // What stands at the ini file's path.
-enum class IniForm { File, Folder, SymlinkLoop };
+enum class IniForm { File, Folder, AttributesUnreadable };
 
 struct IniCase {
   std::string name;
@@ -34,14 +36,20 @@ struct IniCase {
   IniForm form = IniForm::File;
 };
 
-void PlaceIni(const DefinitionScene& scene, const IniCase& c) {
-  if (c.form == IniForm::File) return scene.Write(c.iniPath, c.iniText);
+// Places the ini file; what keeps an unreadable one so is returned, to be held while it is read.
+std::optional<UnreadableAttributes> PlaceIni(const DefinitionScene& scene, const IniCase& c) {
   const std::filesystem::path path = std::filesystem::path(scene.TempPath()) / c.iniPath;
-  if (c.form == IniForm::Folder) {
-    std::filesystem::create_directories(path);
-  } else {
-    std::filesystem::create_symlink(path.filename(), path);  // a link to itself
+  switch (c.form) {
+    case IniForm::File:
+      scene.Write(c.iniPath, c.iniText);
+      break;
+    case IniForm::Folder:
+      std::filesystem::create_directories(path);
+      break;
+    case IniForm::AttributesUnreadable:
+      return UnreadableAttributes(path);
   }
+  return std::nullopt;
 }
 
 void PrintTo(const IniCase& c, std::ostream* out) {
@@ -54,7 +62,9 @@ TEST_P(IniChoice, PicksTheLanguage) {
   const IniCase& c = GetParam();
   DefinitionScene scene(c.libraryFolder);
   scene.WriteBesideLibrary("Fetchling.EN.json", kThreeLanguages);
-  if (!c.iniPath.empty()) PlaceIni(scene, c);
+  std::optional<UnreadableAttributes> unreadable;
+  if (!c.iniPath.empty()) unreadable = PlaceIni(scene, c);
+  if (unreadable && !unreadable->Unavailable().empty()) GTEST_SKIP() << unreadable->Unavailable();
   ASSERT_EQ(scene.Initialize(), 0);
   // Every later reader looks at the ini file again, so only the load's own boxes are counted.
   EXPECT_EQ(scene.Boxes(), c.boxes);
@@ -93,7 +103,8 @@ std::vector<IniCase> IniCases() {
                     {{"Languages not found in .ini file.", "Tavrin Debug CurrentLanguage()"}}),
       // Attributes that cannot be read are reported; a file that cannot be read is not.
       BesideLibrary("IniAttributesUnreadable", "", 2,
-                    {{"Error opening Tavrin.ini.", "Tavrin SDK - Error"}}, IniForm::SymlinkLoop),
+                    {{"Error opening Tavrin.ini.", "Tavrin SDK - Error"}},
+                    IniForm::AttributesUnreadable),
       BesideLibrary("IniIsAFolder", "", 2, {}, IniForm::Folder),
       InUnicodeFolder("UnicodeFolderLooksInParent", "Extensions/Unicode", "Extensions", 1),
       InUnicodeFolder("UnicodeFolderIgnoresIniBesideLibrary", "Extensions/unicode",

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "definition_scene.hpp"
+#include "file_situations.hpp"
 
 namespace fetchling_test {
 namespace {
@@ -98,7 +99,7 @@ TEST(SearchOrderLink, FilesBesideTheLibraryAsLoadedWin) {
   std::filesystem::create_directories(real.parent_path());
   std::filesystem::create_directories(link.parent_path());
   std::filesystem::copy_file(FETCHLING_LIBRARY_PATH, real);
-  std::filesystem::create_symlink(real, link);
+  LinkLibrary(real, link);
   folder.Write("real/Fetchling.json", IdentifiedDocument("REAL"));
   folder.Write("game/Fetchling.json", IdentifiedDocument("LINK"));
   fusion_host::ScopedHostProgram program((folder.Path() / "host" / "Runtime.exe").string());
