@@ -2,6 +2,7 @@
 
 #include <tuple>
 
+#include "query/header_wait.hpp"
 #include "query/response_limits.hpp"
 
 namespace fetchling::query {
@@ -33,6 +34,7 @@ web::http::client::http_client_config ClientSettings::Config() const {
   if (blockSize != 0) config.set_chunksize(blockSize);
   if (maxRedirects) config.set_max_redirects(*maxRedirects);
   if (compressed) config.set_request_compressed_response(true);
+  BoundHeaderWait(config);
   return config;
 }
 
