@@ -2,6 +2,7 @@
 
 #include "editor/property_states.hpp"
 #include "fetchling/object_numbers.hpp"
+#include "query/response_limits.hpp"
 
 namespace fetchling::object {
 namespace {
@@ -39,14 +40,29 @@ RunObject::~RunObject() {
   }
   // Each cancelled query leaves the list through FinishQuery on its worker thread. A thread that
   // queued an event just before destruction began may still be asking for Rehandle. Both say so
-  // under the lock, so the last of them wakes this wait; with nothing running it does not wait.
-  std::unique_lock<std::recursive_mutex> guard(lock);
-  lastOneLeft.wait(guard, [this] { return queries.Running().Empty() && rehandlesInFlight == 0; });
+  // under the lock and wake this wait; with nothing running it does not wait. A query that the
+  // HTTP library holds on to is not waited for past the bound: it ends on its own, its record kept
+  // by its chain. A Rehandle call, which never waits for the network, is waited for.
+  {
+    std::unique_lock<std::recursive_mutex> guard(lock);
+    lastOneLeft.wait_for(guard, query::DestructionWait(),
+                         [this] { return queries.Running().Empty(); });
+    lastOneLeft.wait(guard, [this] { return rehandlesInFlight == 0; });
+  }
+  // From here on the queries still running reach nothing of this object. Outside the lock, which
+  // the calls they have under way take.
+  queries.Disown();
 }
 
 void RunObject::RegisterRunningQuery(std::shared_ptr<QueryRecord> query) {
   std::lock_guard<std::recursive_mutex> guard(lock);
   queries.Running().Add(std::move(query));
+}
+
+void RunObject::RegisterRunningQuery(std::shared_ptr<QueryRecord> query,
+                                     pplx::task<web::http::http_response> response) {
+  std::lock_guard<std::recursive_mutex> guard(lock);
+  queries.Follow(std::move(query), std::move(response));
 }
 
 void RunObject::QueueEvent(PendingEvent event) {

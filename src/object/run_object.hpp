@@ -102,6 +102,9 @@ class RunObject final : public query::QueryOwner {
   // Puts a started query into the running list, under the lock: worker threads take queries out
   // of it while the object is being destroyed.
   void RegisterRunningQuery(std::shared_ptr<QueryRecord> query);
+  // The same, with its response chained to `response` as the HTTP library's would be.
+  void RegisterRunningQuery(std::shared_ptr<QueryRecord> query,
+                            pplx::task<web::http::http_response> response);
 
  private:
   // True, after reporting, when no query has completed yet.

@@ -12,6 +12,7 @@
 
 #include "query/client_settings.hpp"
 #include "query/origin_client.hpp"
+#include "query/owner_link.hpp"
 #include "query/query_owner.hpp"
 #include "query/query_record.hpp"
 #include "query/running_queries.hpp"
@@ -28,6 +29,7 @@ struct QuerySettings {
 class QueryEngine {
  public:
   QueryEngine(QueryOwner& owner, QuerySettings settings);
+  ~QueryEngine() { Disown(); }
   QueryEngine(const QueryEngine&) = delete;
   QueryEngine& operator=(const QueryEngine&) = delete;
 
@@ -63,6 +65,13 @@ class QueryEngine {
   std::int32_t BytesUploaded(std::u16string_view prefix);
 
   RunningQueries& Running() { return running; }
+  // Puts a started query into the running list and chains its response to `response`, as a run
+  // does once the library has the request.
+  void Follow(std::shared_ptr<QueryRecord> query, pplx::task<web::http::http_response> response);
+  // For the owner's end: from now on nothing that a query still running does reaches the owner.
+  // Waits for calls to it already made from other threads; the caller must not hold the lock
+  // that those calls take.
+  void Disown() { link->Cut(); }
 
  private:
   // Registers a checked query, sends its request and chains its response.
@@ -72,6 +81,8 @@ class QueryEngine {
                                           const ClientSettings& clientSettings);
 
   QueryOwner& owner;
+  // How the response chains, on other threads, reach the owner.
+  const std::shared_ptr<OwnerLink> link = std::make_shared<OwnerLink>(owner);
   const QuerySettings settings;
   std::shared_ptr<QueryRecord> next = std::make_shared<QueryRecord>();
   RunningQueries running;

@@ -8,7 +8,9 @@
 #include "platform/freed_memory.hpp"
 #include "platform/system_error.hpp"
 #include "query/body_text.hpp"
+#include "query/cancel_first.hpp"
 #include "query/download_settling.hpp"
+#include "query/library_failure.hpp"
 #include "query/library_text.hpp"
 #include "query/response_limits.hpp"
 #include "query/resume_answer.hpp"
@@ -79,7 +81,7 @@ pplx::task<http_response> TakeHeaders(QueryRecord& query, Stage& stage,
     query.response.bodyStream = headers.body();
   }
   stage = Stage::Body;
-  return headers.content_ready();
+  return CancelFirst(headers.content_ready(), query.transferSource.get_token());
 }
 
 // The bytes of a whole body, taken out of the library's buffer, which lets its blocks go: with
@@ -124,9 +126,9 @@ std::optional<std::u16string> Problem(const QueryRecord& query, Stage stage,
   } catch (const web::http::http_exception& error) {
     // A timeout the game chose is told in its own words; the library's default keeps the
     // library's text, as games made before could see it.
+    const LibraryFailure failure = ReadLibraryFailure(error, stage != Stage::Headers);
     const std::optional<std::int32_t> timeout = query.request.timeoutSeconds;
-    problem = timeout && error.error_code() == std::errc::timed_out ? TimedOutText(*timeout)
-                                                                    : ExceptionText(error);
+    problem = timeout && failure.timedOut ? TimedOutText(*timeout) : failure.text;
   } catch (const std::exception& error) {
     problem = ExceptionText(error);
   } catch (...) {
@@ -217,20 +219,19 @@ std::u16string DownloadFileErrorText(std::u16string_view target, std::uint32_t c
       .str();
 }
 
-void AttachResponseChain(QueryOwner& owner, std::shared_ptr<QueryRecord> query,
+void AttachResponseChain(std::shared_ptr<OwnerLink> owner, std::shared_ptr<QueryRecord> query,
                          pplx::task<http_response> response) {
   // Steps run one after another, so the stage needs no lock; it outlives them all.
   const auto stage = std::make_shared<Stage>(Stage::Headers);
-  // The owner outlives the chain: it waits for its running queries before it goes.
-  QueryOwner* const to = &owner;
-  response
+  CancelFirst(std::move(response), query->transferSource.get_token())
       // The headers: the body's type and size, and where it goes.
       .then([query, stage](http_response headers) { return TakeHeaders(*query, *stage, headers); })
       // The whole body: checked, and kept in the record when it is the game's.
       .then([query, stage](http_response whole) { ReceiveBody(*query, *stage, whole); })
       // Whatever happened above: one report at most, and the query handed back.
-      .then(
-          [to, query, stage](pplx::task<void> outcome) { Conclude(*to, query, *stage, outcome); });
+      .then([owner, query, stage](pplx::task<void> outcome) {
+        Conclude(*owner, query, *stage, outcome);
+      });
 }
 
 }  // namespace fetchling::query

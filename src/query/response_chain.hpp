@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "query/query_owner.hpp"
+#include "query/owner_link.hpp"
 #include "query/query_record.hpp"
 
 namespace fetchling::query {
@@ -31,9 +31,9 @@ std::u16string DownloadFileErrorText(std::u16string_view target, std::uint32_t c
 
 // Chains the reception of `query`'s response to `response`. The owner's FinishQuery (or, for a
 // status the game is told of as an error, FinishQueryThenReport) is called exactly once, whatever
-// fails, after at most one report of the failure; the chain never throws.
-// The owner must outlive the chain: it waits for its running queries before it goes.
-void AttachResponseChain(QueryOwner& owner, std::shared_ptr<QueryRecord> query,
+// fails, after at most one report of the failure, unless the link was cut before; the chain never
+// throws. A cancel of the query ends the wait for the library at once.
+void AttachResponseChain(std::shared_ptr<OwnerLink> owner, std::shared_ptr<QueryRecord> query,
                          pplx::task<web::http::http_response> response);
 
 }  // namespace fetchling::query

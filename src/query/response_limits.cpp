@@ -26,6 +26,11 @@ std::chrono::milliseconds ResponseTimeout() {
       Lowered("responseTimeoutMs", static_cast<std::uint64_t>(kResponseTimeout.count())));
 }
 
+std::chrono::milliseconds DestructionWait() {
+  return std::chrono::milliseconds(
+      Lowered("destructionWaitMs", static_cast<std::uint64_t>(kDestructionWait.count())));
+}
+
 std::u16string TooLargeText(std::uint64_t limit) {
   return (text::WideTextStream()
           << u"The response is larger than " << limit

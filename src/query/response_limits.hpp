@@ -20,6 +20,12 @@ inline constexpr std::chrono::milliseconds kResponseTimeout{30000};
 std::uint64_t TextResponseLimit();
 // kResponseTimeout, or the shorter one that a test host asks for.
 std::chrono::milliseconds ResponseTimeout();
+// How long the object's destruction waits for its cancelled queries to end. They end at once when
+// the HTTP library lets go of them; one that it holds on to is left to end on its own, reaching
+// nothing of the object, rather than freezing the game.
+inline constexpr std::chrono::milliseconds kDestructionWait{2000};
+// kDestructionWait, or the shorter one that a test host asks for.
+std::chrono::milliseconds DestructionWait();
 // The report of a response past `limit` bytes.
 std::u16string TooLargeText(std::uint64_t limit);
 // The report of memory running out while a query's response is received or kept.

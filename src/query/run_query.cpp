@@ -226,12 +226,18 @@ void QueryEngine::Start(std::shared_ptr<QueryRecord> query) {
           [query](bool asGet) { return BuildRequest(query, asGet); }, address, std::move(response),
           limit);
     }
-    AttachResponseChain(owner, query, std::move(response));
+    AttachResponseChain(link, query, std::move(response));
   } catch (const std::exception&) {
     // With no chain to finish it, a query left in the list would hold up destruction for ever.
     running.Remove(query);
     owner.ReportError(kBadAddress, kRunningAQuery, query->request.name);
   }
+}
+
+void QueryEngine::Follow(std::shared_ptr<QueryRecord> query,
+                         pplx::task<web::http::http_response> response) {
+  running.Add(query);
+  AttachResponseChain(link, std::move(query), std::move(response));
 }
 
 }  // namespace fetchling::query

@@ -1,7 +1,12 @@
 // Destroying the object drains its queue, cancels its running queries and waits for them.
+#include <cpprest/http_msg.h>
 #include <gtest/gtest.h>
+#include <pplx/pplxtasks.h>
 
+#include <chrono>
 #include <future>
+#include <memory>
+#include <system_error>
 #include <thread>
 
 #include "fake_run_host.hpp"
@@ -84,6 +89,33 @@ TEST(Destruction, CancelsRunningQueriesAndDropsTheirErrors) {
     EXPECT_EQ(host.Rehandles(), rehandlesBefore) << "nothing was queued while destroying";
     EXPECT_TRUE(host.Raised().empty());
   }
+}
+
+// A query that the HTTP library holds on to does not hold the game: destruction gives up on it
+// after a bound. The one here has ended but its chain has yet to hand it over, as one whose
+// download is still being moved into place: no cancel ends it. When the library's answer comes
+// after the object has gone, the chain runs to its end and reaches nothing of the object
+// (AddressSanitizer would see it).
+TEST(Destruction, GivesUpOnAQueryThatDoesNotLeaveAndItsLateEndReachesNothing) {
+  FakeRunHost host;
+  auto& object = host.Object();
+  auto query = std::make_shared<QueryRecord>();
+  query->request.url = u"http://127.0.0.1/";
+  query->finished = true;
+  const pplx::task_completion_event<web::http::http_response> library;
+  object.RegisterRunningQuery(query, pplx::create_task(library));
+  std::future<void> destroyed = std::async(std::launch::async, [&] { host.DestroyObject(); });
+  ASSERT_EQ(destroyed.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+  library.set_exception(web::http::http_exception(static_cast<int>(std::errc::connection_reset),
+                                                  std::generic_category()));
+  // The chain lets go of the record at its end.
+  const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (query.use_count() > 1 && std::chrono::steady_clock::now() < bound) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_EQ(query.use_count(), 1) << "the chain never ended";
+  EXPECT_TRUE(query->failed) << "its failure was reported to nobody";
+  EXPECT_TRUE(host.Raised().empty());
 }
 
 // A thread that queued an event just before destruction began is still inside the host's

@@ -2,7 +2,9 @@
 // object does to the queries still running.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <string>
 
 #include "query/query_game.hpp"
 #include "server/loopback_server.hpp"
@@ -62,6 +64,70 @@ TEST(Cancellation, QueryAwaitingItsResponseEndsWithTheLibrarysText) {
   EXPECT_TRUE(game.completed.empty());
   EXPECT_TRUE(game.completedWithPrefix.empty());
   EXPECT_EQ(game.Text(fetchling_test::kQueryName), u"waiting");
+}
+
+// Well within the library's own wait for a server that says nothing (30 seconds), which a cancel
+// must not have to outlast on any system.
+constexpr std::chrono::seconds kPromptly{10};
+
+// Starts a query that waits for the server: its answer (/held) or the rest of its body
+// (/stalled), kept in memory or downloaded.
+struct WaitingQuery {
+  const char* what;
+  const char* path;
+  bool download;
+};
+constexpr WaitingQuery kWaitingQueries[] = {
+    {"awaiting its answer", "/held", false},
+    {"awaiting its answer, to download", "/held", true},
+    {"awaiting the rest of its body", "/stalled", false},
+    {"awaiting the rest of its download", "/stalled", true},
+};
+
+void StartWaiting(QueryGame& game, LoopbackServer& server, const WaitingQuery& query,
+                  const std::filesystem::path& folder, std::u16string name) {
+  const std::size_t before = server.Received().size();
+  if (query.download) game.DownloadTo((folder / fetchling_test::Narrow(name)).string());
+  game.Run(u"GET", server.Url(query.path), name);
+  const bool bodyStarts = std::string(query.path) == "/stalled";
+  ASSERT_TRUE(game.RunUntil([&] {
+    return server.Received().size() > before &&
+           (!bodyStarts || game.Integer(fetchling_test::kRunningNumBytesDownloaded, {name}) > 0);
+  }));
+}
+
+TEST(Cancellation, ACancelEndsTheWaitForTheServerAtOnce) {
+  for (const WaitingQuery& waiting : kWaitingQueries) {
+    SCOPED_TRACE(waiting.what);
+    fetchling_test::TempFolder folder;
+    StallingServer server;
+    QueryGame game;
+    StartWaiting(game, server, waiting, folder.Path(), u"waiting");
+    game.Cancel(u"wait", 1);
+    EXPECT_TRUE(game.RunUntilNoQueryRuns(kPromptly));
+    EXPECT_TRUE(game.completed.empty());
+  }
+}
+
+// A frame change destroys the object: it must not freeze the game while its queries wait for a
+// server, whatever the HTTP library does with their requests afterwards.
+TEST(Cancellation, DestructionDoesNotWaitForTheServer) {
+  fetchling_test::TempFolder folder;
+  StallingServer server;
+  QueryGame game;
+  std::u16string name = u"q0";
+  for (const WaitingQuery& waiting : kWaitingQueries) {
+    StartWaiting(game, server, waiting, folder.Path(), name);
+    ++name[1];
+  }
+  const auto start = std::chrono::steady_clock::now();
+  game.Destroy();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, kPromptly);
+  // The plug-in goes on serving the game's next object.
+  QueryGame next;
+  next.Run(u"GET", server.Url("/echo"), u"next");
+  ASSERT_TRUE(next.RunUntilNoQueryRuns());
+  EXPECT_EQ(next.completed, std::vector<std::u16string>{u"next"});
 }
 
 TEST(Cancellation, CancelledDownloadReachesItsTargetOnlyWithoutTheMarkOfTheFirstCancel) {

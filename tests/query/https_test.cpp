@@ -28,9 +28,9 @@ TEST(Https, UntrustedCertificateIsRefused) {
   QueryGame game;
   game.Run(u"GET", server.Url("/echo"), u"insecure");
   ASSERT_TRUE(game.RunUntilNoQueryRuns());
-  ASSERT_EQ(game.errors.size(), 1u);
-  EXPECT_FALSE(game.errors[0].text.empty());
-  EXPECT_EQ(game.errors[0].action, u"Running a query");
+  EXPECT_EQ(
+      game.errors,
+      (std::vector<fetchling_test::ErrorEvent>{{u"Error in SSL handshake", u"Running a query"}}));
   EXPECT_TRUE(game.completed.empty());
   EXPECT_TRUE(server.Received().empty()) << "nothing was sent to a server not trusted";
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "fusion_host/system.hpp"
 #include "query/query_game.hpp"
 #include "server/loopback_server.hpp"
 #include "support/own_plugin.hpp"
@@ -139,6 +140,43 @@ TEST(Response, UnknownHostIsAnErrorAndNoCompletion) {
   EXPECT_EQ(game.Text(fetchling_test::kRequestQueryMethod), u"POST");
   EXPECT_EQ(game.Text(fetchling_test::kRequestContentType), u"text/plain");
   EXPECT_EQ(game.Text(fetchling_test::kResponseContent), u"");
+}
+
+// The HTTP library's failures read alike on every system: games show and compare these texts.
+TEST(Response, LibraryFailuresReadAlikeOnEverySystem) {
+  const fusion_host::ScopedTestSetting timeout("responseTimeoutMs", 1000);
+  LoopbackServer server;
+  Reply held;
+  held.hold = true;
+  server.Route("/held", fetchling::testing::Always(held));
+  Reply stalled = Answer(200, "text/plain", std::string(1000, 'x'));
+  stalled.stallAfter = 100;
+  server.Route("/stalled", fetchling::testing::Always(stalled));
+  std::string refused;
+  {
+    const LoopbackServer gone;
+    refused = gone.Url("/page");
+  }  // nothing listens there any more
+  const struct {
+    const char* what;
+    std::string url;
+    std::u16string text;
+  } cases[] = {
+      {"a host that does not resolve", "http://" + std::string(70, 'a') + ".invalid/",
+       u"Error resolving address"},
+      {"a refused connection", refused, u"Failed to connect to any resolved endpoint"},
+      {"no answer within the library's timeout", server.Url("/held"),
+       u"Failed to read HTTP status line"},
+      {"a body that stops for longer", server.Url("/stalled"), u"Failed to read response body"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    QueryGame game;
+    game.Run(u"GET", c.url, u"failing");
+    ASSERT_TRUE(game.RunUntilNoQueryRuns());
+    EXPECT_EQ(game.errors, (std::vector<ErrorEvent>{{c.text, kRunning}}));
+    EXPECT_TRUE(game.completed.empty());
+  }
 }
 
 TEST(Response, BodyThatBreaksOffIsAnErrorAndNoCompletion) {

@@ -45,8 +45,8 @@ class ScopedHostProgram {
 };
 
 // Lowers one of the object's limits while this lives ("textResponseLimit" in bytes,
-// "responseTimeoutMs"), so that tests reach it without sending hundreds of mebibytes or waiting
-// for half a minute.
+// "responseTimeoutMs", "destructionWaitMs"), so that tests reach it without sending hundreds of
+// mebibytes or waiting for half a minute.
 class ScopedTestSetting {
  public:
   ScopedTestSetting(std::string name, unsigned long long value);
