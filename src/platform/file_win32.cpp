@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "platform/device_path_win32.hpp"
 #include "platform/file.hpp"
 #include "platform/file_creation.hpp"
 #include "platform/files.hpp"
@@ -75,9 +76,9 @@ std::uint32_t File::Close() {
 }
 
 bool IsRegularFile(const std::string& path) {
-  // Pipes and devices live in the "\\.\" namespace; their attributes would pass for a file's.
+  // A device's attributes would pass for a file's ("NUL" shows as an archived file).
   const std::wstring wide = WidePath(path);
-  if (wide.empty() || wide.rfind(L"\\\\.\\", 0) == 0) return false;
+  if (wide.empty() || NamesDevice(wide)) return false;
   const DWORD attributes = GetFileAttributesW(wide.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES &&
          (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
@@ -105,7 +106,7 @@ CreatedFile OpenFileAt(const std::string& path, bool append) {
   const std::string native = NativePath(path);
   const std::wstring wide = WidePath(native);
   // Never a pipe or a device: opening one could wait, and it is not a file to continue.
-  if (wide.empty() || wide.rfind(L"\\\\.\\", 0) == 0) {
+  if (wide.empty() || NamesDevice(wide)) {
     opened.error = kErrorAccessDenied;
     return opened;
   }
@@ -141,7 +142,7 @@ File OpenFileToRead(const std::string& path) {
   const std::wstring wide = WidePath(NativePath(path));
   // Never a pipe or a device: opening one could wait. A folder does not open without backup
   // semantics. Shared as the library's file streams shared it: others may read and write.
-  if (wide.empty() || wide.rfind(L"\\\\.\\", 0) == 0) return File();
+  if (wide.empty() || NamesDevice(wide)) return File();
   const HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return File();
@@ -153,7 +154,7 @@ File OpenFileToRead(const std::string& path) {
 std::optional<std::uint64_t> RegularFileSize(const std::string& path) {
   const std::wstring wide = WidePath(NativePath(path));
   WIN32_FILE_ATTRIBUTE_DATA data{};
-  if (wide.empty() || wide.rfind(L"\\\\.\\", 0) == 0 ||
+  if (wide.empty() || NamesDevice(wide) ||
       !GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data) ||
       (data.dwFileAttributes &
        (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE | FILE_ATTRIBUTE_REPARSE_POINT))) {

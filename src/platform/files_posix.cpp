@@ -11,8 +11,10 @@
 namespace fetchling::platform {
 namespace {
 
-// The Windows code for a path that does not exist: 3 when a folder on the way is missing.
+// The Windows code for a path that does not exist: 3 when a folder on the way is missing, and
+// for an empty path, as Windows answers one.
 std::uint32_t MissingPathError(const std::string& native) {
+  if (native.empty()) return kErrorPathNotFound;
   const std::size_t slash = native.find_last_of('/');
   if (slash == std::string::npos || slash == 0) return kErrorFileNotFound;
   struct stat folder {};

@@ -5,6 +5,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "platform/device_path_win32.hpp"
 #include "platform/files.hpp"
 #include "platform/system_error.hpp"
 #include "platform/wide_text_win32.hpp"
@@ -60,12 +61,13 @@ std::uint32_t DeleteFile(const std::string& path) {
 }
 
 std::optional<std::string> ReadWholeFile(const std::string& path) {
-  if (path.empty()) return std::nullopt;
-  // A folder does not open without backup semantics; the kind of what opened is asked of the
-  // handle itself, so a pipe or a device is refused before anything is read from it.
-  const HANDLE opened =
-      CreateFileW(WidePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const std::wstring wide = WidePath(path);
+  // Never a pipe or a device: opening one could wait. A folder does not open without backup
+  // semantics; the kind of what opened is asked of the handle itself too, so nothing but a file
+  // on a disk is read from.
+  if (wide.empty() || NamesDevice(wide)) return std::nullopt;
+  const HANDLE opened = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (opened == INVALID_HANDLE_VALUE) return std::nullopt;
   const OwnedHandle file(opened);
   if (GetFileType(file.get()) != FILE_TYPE_DISK) return std::nullopt;
