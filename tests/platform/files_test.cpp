@@ -2,22 +2,37 @@
 #include "platform/files.hpp"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
+
+#include <filesystem>
 
 #include "platform/file.hpp"
 #include "platform/system_error.hpp"
+#include "special_files.hpp"
 #include "support/temp_folder.hpp"
 
 namespace {
 
 using fetchling::platform::GetFileAttributes;
+using fetchling::platform::kErrorAccessDenied;
+using fetchling::platform::kErrorFileNotFound;
+using fetchling::platform::kErrorPathNotFound;
+using fetchling::platform::kErrorSuccess;
 using fetchling::platform::ReadWholeFile;
+
+// Every write bit cleared: what Windows shows as read-only.
+void MakeReadOnly(const std::filesystem::path& path) {
+  std::filesystem::permissions(path,
+                               std::filesystem::perms::owner_write |
+                                   std::filesystem::perms::group_write |
+                                   std::filesystem::perms::others_write,
+                               std::filesystem::perm_options::remove);
+}
 
 TEST(Files, AttributesTellMissingFilesFromMissingFolders) {
   fetchling_test::TempFolder folder;
   const std::string file = folder.Write("data.bin", "x").string();
-  const std::string readOnly = folder.Write("locked.txt", "x").string();
-  ASSERT_EQ(chmod(readOnly.c_str(), 0444), 0);
+  const std::filesystem::path readOnly = folder.Write("locked.txt", "x");
+  MakeReadOnly(readOnly);
   const std::string base = folder.Path().string();
 
   const struct {
@@ -28,18 +43,19 @@ TEST(Files, AttributesTellMissingFilesFromMissingFolders) {
     bool readOnly;
   } cases[] = {
       {file, true, 0, false, false},
-      {readOnly, true, 0, false, true},  // read-only even for root
+      {readOnly.string(), true, 0, false, true},  // read-only even for root
       {base, true, 0, true, false},
       {base + "\\data.bin", true, 0, false, false},  // either separator
-      {base + "/missing.txt", false, fetchling::platform::kErrorFileNotFound, false, false},
-      {base + "/no/such/folder/file.txt", false, fetchling::platform::kErrorPathNotFound, false,
-       false},
-      {"", false, fetchling::platform::kErrorFileNotFound, false, false},
+      {base + "/missing.txt", false, kErrorFileNotFound, false, false},
+      {base + "/no/such/folder/file.txt", false, kErrorPathNotFound, false, false},
+      {file + "/file.txt", false, kErrorPathNotFound, false, false},  // a file is no folder
+      {"", false, kErrorPathNotFound, false, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
     const auto result = GetFileAttributes(c.path);
     ASSERT_EQ(result.attributes.has_value(), c.found);
+    EXPECT_EQ(fetchling::platform::FileExists(c.path), c.found);
     if (c.found) {
       EXPECT_EQ(result.attributes->directory, c.directory);
       EXPECT_EQ(result.attributes->readOnly, c.readOnly);
@@ -47,6 +63,34 @@ TEST(Files, AttributesTellMissingFilesFromMissingFolders) {
       EXPECT_EQ(result.error, c.error);
     }
   }
+  EXPECT_TRUE(fetchling::platform::IsWritable(file));
+  EXPECT_FALSE(fetchling::platform::IsWritable(readOnly.string()));
+  EXPECT_FALSE(fetchling::platform::IsWritable(base + "/missing.txt"));
+  // Windows deletes no read-only file, and so would not clear the folder.
+  std::filesystem::permissions(readOnly, std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::add);
+}
+
+TEST(Files, DeletionAnswersWindowsCodes) {
+  fetchling_test::TempFolder folder;
+  const std::string file = folder.Write("doomed.txt", "x").string();
+  const std::string base = folder.Path().string();
+  const struct {
+    std::string path;
+    std::uint32_t error;
+  } cases[] = {
+      {file, kErrorSuccess},
+      {file, kErrorFileNotFound},  // gone by now
+      {base + "/no/such/folder/file.txt", kErrorPathNotFound},
+      {base, kErrorAccessDenied},  // a folder is not deleted as a file
+      {"", kErrorPathNotFound},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(fetchling::platform::DeleteFile(c.path), c.error);
+  }
+  EXPECT_FALSE(std::filesystem::exists(file));
+  EXPECT_TRUE(std::filesystem::is_directory(base));
 }
 
 TEST(Files, WholeFileReadsKeepEveryByte) {
@@ -58,28 +102,27 @@ TEST(Files, WholeFileReadsKeepEveryByte) {
   EXPECT_EQ(ReadWholeFile(folder.Path().string()), std::nullopt) << "a folder is no file";
 }
 
+// A pipe nobody writes to would block the opening thread for ever; a device may never end.
 TEST(Files, OnlyRegularFilesAreReadAndNoneIsWaitedOn) {
   fetchling_test::TempFolder folder;
-  // A pipe nobody writes to would block the opening thread for ever.
-  const std::string pipe = folder.Path().string() + "/pipe";
-  ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
+  const fetchling_test::SpecialFiles special(folder);
   const std::string file = folder.Write("file", "x").string();
-  const struct {
-    std::string path;
-    bool regular;
-  } cases[] = {
-      {file, true},
-      {pipe, false},
-      {"/dev/zero", false},  // no end
-      {"/dev/null", false},
-      {folder.Path().string(), false},
-      {folder.Path().string() + "/missing", false},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.path);
-    EXPECT_EQ(fetchling::platform::IsRegularFile(c.path), c.regular);
-    EXPECT_EQ(ReadWholeFile(c.path).has_value(), c.regular);
-    EXPECT_EQ(fetchling::platform::OpenFileToRead(c.path).IsOpen(), c.regular);
+  std::vector<std::pair<std::string, bool>> cases = {
+      {file, true}, {folder.Path().string(), false}, {folder.Path().string() + "/missing", false}};
+  for (const std::string& path : special.Paths()) cases.emplace_back(path, false);
+  for (const auto& [path, regular] : cases) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(fetchling::platform::IsRegularFile(path), regular);
+    EXPECT_EQ(ReadWholeFile(path).has_value(), regular);
+    EXPECT_EQ(fetchling::platform::OpenFileToRead(path).IsOpen(), regular);
+    EXPECT_EQ(fetchling::platform::RegularFileSize(path).has_value(), regular);
+  }
+  // Nor is one written to, as a download continued there would be.
+  for (const std::string& path : special.Paths()) {
+    SCOPED_TRACE(path);
+    const fetchling::platform::CreatedFile opened = fetchling::platform::OpenFileAt(path, true);
+    EXPECT_FALSE(opened.file.IsOpen());
+    EXPECT_NE(opened.error, kErrorSuccess);
   }
 }
 
@@ -101,11 +144,13 @@ TEST(Files, FilesOpenedToReadAreReadFromAnyOffset) {
     EXPECT_EQ(file.ReadAt(c.offset, read.data(), c.count), c.read.size());
     EXPECT_EQ(read.substr(0, c.read.size()), c.read);
   }
-  // The system's own files pass for regular ones but cannot tell how long they are.
-  EXPECT_EQ(fetchling::platform::OpenFileToRead("/proc/self/status").Size(), std::nullopt);
   file.Close();
   char byte = 0;
   EXPECT_EQ(file.ReadAt(0, &byte, 1), std::nullopt) << "a closed file reads nothing";
+
+  if (const auto sizeless = fetchling_test::SizelessFile()) {
+    EXPECT_EQ(fetchling::platform::OpenFileToRead(*sizeless).Size(), std::nullopt);
+  }
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "library_resources.hpp"
+
 namespace {
 
 using fetchling::platform::FindLibraryResource;
@@ -20,6 +22,7 @@ std::string Bytes(const fetchling::platform::ByteView& view) {
 }
 
 TEST(Resources, CarriesTheDefinitionIconAndPlugInMarks) {
+  fetchling_test::UseBuiltLibraryResources();
   const auto definition = FindLibraryResource("KOBL", 102);
   const auto icon = FindLibraryResource("KOBL", 101);
   const auto magic = FindLibraryResource("RCDATA", "KPX_MAGICNUMBER");

@@ -1,13 +1,11 @@
 // The run-time entry points as the host sees them.
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <cstring>
-#include <memory>
 #include <set>
 #include <string>
 
+#include "exported_names.hpp"
 #include "fusion_host/instance.hpp"
 #include "support/own_plugin.hpp"
 
@@ -75,16 +73,7 @@ TEST(RuntimeExports, InstanceLifecycleExportsAreHarmless) {
 
 // The library shows the host its entry points and nothing of its own.
 TEST(RuntimeExports, LibraryExportsOnlyTheEntryPoints) {
-  const std::string command = std::string("nm -D --defined-only ") + FETCHLING_LIBRARY_PATH;
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), &pclose);
-  ASSERT_NE(pipe, nullptr);
-  std::set<std::string> names;
-  std::array<char, 512> line{};
-  while (std::fgets(line.data(), line.size(), pipe.get()) != nullptr) {
-    std::string text(line.data());
-    text.erase(text.find_last_not_of("\r\n") + 1);
-    names.insert(text.substr(text.find_last_of(' ') + 1));
-  }
+  const std::set<std::string> names = fetchling_test::ExportedNames();
   const std::set<std::string> expected = {"GetInfos",
                                           "Initialize",
                                           "Free",
