@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "shared/byte_output.hpp"
 #include "shared/command_line.hpp"
 #include "shared/commands.hpp"
 
@@ -51,8 +52,9 @@ const Subcommand kSubcommands[] = {
     {"serve", &fetchling::tools::ServeCommand, "serve [--port P]",
      "The loopback test server on 127.0.0.1 (port 0: a free one). It prints its address, to put\n"
      "before a path (${SERVER}/echo), and serves /echo, /bytes?n=N&seed=S,\n"
-     "/slow?n=N&seed=S&chunk=C&ms=D and /hold until SIGINT or SIGTERM (on Windows, Ctrl+C or\n"
-     "Ctrl+Break). A request for any other path gets 404 and is noted on stderr.\n"},
+     "/slow?n=N&seed=S&chunk=C&ms=D and /hold until SIGINT or SIGTERM (on Windows: Ctrl+C,\n"
+     "Ctrl+Break, or the end of standard input when that is a pipe). A request for any other\n"
+     "path gets 404 and is noted on stderr.\n"},
 };
 
 int Usage(std::FILE* out) {
@@ -82,6 +84,7 @@ int Run(const Subcommand& subcommand, const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  fetchling::tools::WriteStandardStreamsAsBytes();
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (args.empty()) {
     std::fputs("fetchling: give a subcommand\n", stderr);

@@ -93,17 +93,18 @@ TEST(Inspect, TheLibraryBesideTheProgramComesFirst) {
   // As a package has them: the program and the library in one folder, wherever it is unpacked.
   // A file there that is no library shows which one was loaded.
   TempFolder folder;
-  const std::filesystem::path program = folder.Path() / "fetchling";
+  const std::filesystem::path program =
+      folder.Path() / std::filesystem::path(FETCHLING_TOOL_PATH).filename();
   std::filesystem::copy_file(FETCHLING_TOOL_PATH, program);
   const std::filesystem::path beside =
       folder.Path() / std::filesystem::path(FETCHLING_LIBRARY_PATH).filename();
   std::ofstream(beside) << "not a library";
-  const ToolOutcome outcome = ToolProcess({"inspect"}, StdoutTo::kPipe, program).Finish();
+  const ToolOutcome outcome = ToolProcess({"inspect"}, StdoutTo::kPipe, program.string()).Finish();
   EXPECT_EQ(outcome.status, 2);
   EXPECT_NE(outcome.err.find(beside.string()), std::string::npos) << outcome.err;
 
   std::filesystem::remove(beside);  // none beside it: the built one
-  EXPECT_EQ(ToolProcess({"inspect"}, StdoutTo::kPipe, program).Finish().status, 0);
+  EXPECT_EQ(ToolProcess({"inspect"}, StdoutTo::kPipe, program.string()).Finish().status, 0);
 }
 
 }  // namespace

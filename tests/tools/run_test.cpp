@@ -70,6 +70,8 @@ TEST(Run, ABodyWithoutAFinalLineEndGetsOneOnATerminalOnly) {
       {"/ended", StdoutTo::kTerminal, "score=7\n"},    // no blank line after a body's own end
   };
   for (const auto& c : cases) {
+    // Windows has no terminal that passes bytes through to read back: only the pipe there.
+    if (c.stdoutTo == StdoutTo::kTerminal && !kByteTerminals) continue;
     SCOPED_TRACE(std::string(c.path) + (c.stdoutTo == StdoutTo::kTerminal ? " on a terminal" : ""));
     const ToolOutcome outcome = RunTool({"run", server.Url(c.path), "--fps", kFast}, c.stdoutTo);
     EXPECT_EQ(outcome.status, 0) << outcome.err;

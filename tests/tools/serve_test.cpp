@@ -1,7 +1,6 @@
 // `fetchling serve`: the loopback server as a program of its own, used by `fetchling run`.
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <fstream>
 #include <iterator>
 
@@ -13,7 +12,7 @@
 namespace fetchling_test {
 namespace {
 
-TEST(Serve, AnswersQueriesUntilSigterm) {
+TEST(Serve, AnswersQueriesUntilAskedToStop) {
   ToolProcess serve({"serve", "--port", "0"});
   const std::optional<std::string> address = serve.FirstLine();
   ASSERT_TRUE(address);
@@ -42,12 +41,11 @@ TEST(Serve, AnswersQueriesUntilSigterm) {
   EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), {}) ==
               fetchling::testing::DeterministicBytes(3, 0, 5000));
 
-  serve.Signal(SIGTERM);
+  serve.RequestStop();
   const ToolOutcome stopped = serve.Finish();
   EXPECT_EQ(stopped.status, 0);
-  EXPECT_EQ(stopped.err,
-            "fetchling serve: no route for GET //echo (404)\n"
-            "fetchling serve: stopped by SIGTERM\n");
+  EXPECT_EQ(stopped.err, std::string("fetchling serve: no route for GET //echo (404)\n") +
+                             "fetchling serve: stopped by " + kStopRequestName + "\n");
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
-// What stops `fetchling serve` from outside: SIGINT or SIGTERM on POSIX systems; on Windows,
-// which has no such signals, the console's Ctrl+C and Ctrl+Break events (GenerateConsoleCtrlEvent
-// sends them to a process group).
+// What stops `fetchling serve` from outside. On POSIX systems: SIGINT or SIGTERM. Windows has no
+// such signals: there, the console's Ctrl+C and Ctrl+Break, and, when standard input is a pipe,
+// its end (the way a program that started the server without a console stops it).
 #pragma once
 
 #include <memory>

@@ -1,37 +1,55 @@
 #include <windows.h>
 
-#include <condition_variable>
-#include <mutex>
+#include <atomic>
+#include <system_error>
 
 #include "serve/stop_requests.hpp"
 
 namespace fetchling::tools {
 namespace {
 
+constexpr DWORD kInputCheck = 100;  // ms between looks at a standard input that is a pipe
+
 // The console calls its handlers on a thread of its own, with no context to pass: what they
 // saw waits here for Wait().
-std::mutex requestMutex;
-std::condition_variable requestArrived;
-const char* request = nullptr;
+std::atomic<const char*> consoleRequest{nullptr};
+std::atomic<HANDLE> consoleRequested{nullptr};
 
 BOOL WINAPI OnConsoleControl(DWORD event) {
   const char* name = event == CTRL_C_EVENT       ? "Ctrl+C"
                      : event == CTRL_BREAK_EVENT ? "Ctrl+Break"
                                                  : nullptr;
   if (name == nullptr) return FALSE;  // closing, logoff, shutdown: the default ends the process
-  {
-    const std::lock_guard<std::mutex> lock(requestMutex);
-    if (request == nullptr) request = name;
-  }
-  requestArrived.notify_all();
+  const char* none = nullptr;
+  consoleRequest.compare_exchange_strong(none, name);
+  SetEvent(consoleRequested.load());
   return TRUE;
+}
+
+// Whether the pipe's writer has closed it; what it wrote is read and dropped.
+bool PipeEnded(HANDLE pipe) {
+  DWORD available = 0;
+  if (!PeekNamedPipe(pipe, nullptr, 0, nullptr, &available, nullptr)) return true;
+  char ignored[4096];
+  DWORD read = 0;
+  if (available > 0) ReadFile(pipe, ignored, sizeof ignored, &read, nullptr);
+  return false;
 }
 
 }  // namespace
 
-struct StopRequests::State {};
+struct StopRequests::State {
+  HANDLE requested = nullptr;  // set by the console handler
+  ~State() { CloseHandle(requested); }
+};
 
 StopRequests::StopRequests() : state_(std::make_unique<State>()) {
+  state_->requested = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  if (state_->requested == nullptr) {
+    throw std::system_error(static_cast<int>(GetLastError()), std::system_category(),
+                            "CreateEventW");
+  }
+  consoleRequested = state_->requested;
   // A process started in a new process group ignores Ctrl+C until it says otherwise.
   SetConsoleCtrlHandler(nullptr, FALSE);
   SetConsoleCtrlHandler(OnConsoleControl, TRUE);
@@ -39,12 +57,21 @@ StopRequests::StopRequests() : state_(std::make_unique<State>()) {
 
 StopRequests::~StopRequests() {
   SetConsoleCtrlHandler(OnConsoleControl, FALSE);
+  consoleRequested = nullptr;
 }
 
+// A pipe cannot be waited on for its end, so it is looked at between waits for the console.
 std::string StopRequests::Wait() const {
-  std::unique_lock<std::mutex> lock(requestMutex);
-  requestArrived.wait(lock, [] { return request != nullptr; });
-  return request;
+  const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+  const bool watchInput =
+      input != nullptr && input != INVALID_HANDLE_VALUE && GetFileType(input) == FILE_TYPE_PIPE;
+  for (;;) {
+    if (WaitForSingleObject(state_->requested, watchInput ? kInputCheck : INFINITE) ==
+        WAIT_OBJECT_0) {
+      return consoleRequest.load();
+    }
+    if (watchInput && PipeEnded(input)) return "the end of its input";
+  }
 }
 
 }  // namespace fetchling::tools
