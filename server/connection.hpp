@@ -4,8 +4,10 @@
 
 #include <boost/asio/ip/tcp.hpp>
 #include <memory>
+#include <optional>
 
 #include "server/server_state.hpp"
+#include "server/tls_test_certificates.hpp"
 
 namespace fetchling::testing {
 
@@ -18,7 +20,8 @@ class ConnectionStarter {
 };
 
 std::unique_ptr<ConnectionStarter> PlainConnections();
-// Makes the test certificates on first use. Throws std::runtime_error on a build without TLS.
-std::unique_ptr<ConnectionStarter> TlsConnections();
+// Presents `given`, or else the test certificates (made on first use). Throws std::runtime_error
+// on a build without TLS.
+std::unique_ptr<ConnectionStarter> TlsConnections(const std::optional<ServerCertificate>& given);
 
 }  // namespace fetchling::testing

@@ -56,9 +56,9 @@ Responder Always(Reply reply) {
 
 class LoopbackServer::Impl {
  public:
-  Impl(Scheme scheme, std::uint16_t port)
+  Impl(Scheme scheme, std::uint16_t port, const std::optional<ServerCertificate>& certificate)
       : scheme_(scheme),
-        starter_(scheme == Scheme::Https ? TlsConnections() : PlainConnections()),
+        starter_(scheme == Scheme::Https ? TlsConnections(certificate) : PlainConnections()),
         acceptorStrand_(net::make_strand(io_)),
         acceptor_(acceptorStrand_) {
     const tcp::endpoint endpoint(net::ip::address_v4::loopback(), port);
@@ -131,8 +131,9 @@ class LoopbackServer::Impl {
   std::once_flag joined_;
 };
 
-LoopbackServer::LoopbackServer(Scheme scheme, std::uint16_t port)
-    : impl_(std::make_unique<Impl>(scheme, port)) {}
+LoopbackServer::LoopbackServer(Scheme scheme, std::uint16_t port,
+                               const std::optional<ServerCertificate>& certificate)
+    : impl_(std::make_unique<Impl>(scheme, port, certificate)) {}
 
 LoopbackServer::~LoopbackServer() = default;
 

@@ -5,7 +5,7 @@
 
 namespace fetchling::testing {
 
-std::unique_ptr<ConnectionStarter> TlsConnections() {
+std::unique_ptr<ConnectionStarter> TlsConnections(const std::optional<ServerCertificate>&) {
   throw std::runtime_error(
       "loopback server: this build has no TLS (it was built without OpenSSL), so it cannot "
       "serve HTTPS");

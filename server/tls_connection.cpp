@@ -35,11 +35,11 @@ namespace ssl = boost::asio::ssl;
 
 class Tls final : public ConnectionStarter {
  public:
-  Tls() : context_(ssl::context::tls_server) {
+  explicit Tls(const ServerCertificate& certificate) : context_(ssl::context::tls_server) {
     context_.set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 |
                          ssl::context::no_sslv3);
-    context_.use_certificate_chain_file(TestCertificates().certificateFile);
-    context_.use_private_key_file(TestCertificates().privateKeyFile, ssl::context::pem);
+    context_.use_certificate_chain_file(certificate.certificateFile);
+    context_.use_private_key_file(certificate.privateKeyFile, ssl::context::pem);
   }
 
   void Start(boost::asio::ip::tcp::socket socket, ServerState& state) override {
@@ -53,8 +53,10 @@ class Tls final : public ConnectionStarter {
 
 }  // namespace
 
-std::unique_ptr<ConnectionStarter> TlsConnections() {
-  return std::make_unique<Tls>();
+std::unique_ptr<ConnectionStarter> TlsConnections(const std::optional<ServerCertificate>& given) {
+  return std::make_unique<Tls>(given ? *given
+                                     : ServerCertificate{TestCertificates().certificateFile,
+                                                         TestCertificates().privateKeyFile});
 }
 
 }  // namespace fetchling::testing

@@ -23,7 +23,13 @@ struct TestCertificateFiles {
 };
 
 const TestCertificateFiles& TestCertificates();  // made on first call; thread-safe
-const std::string& TestCaFile();                 // TestCertificates().caFile
+
+// A certificate made elsewhere for the server to present instead of the test one (PEM files).
+struct ServerCertificate {
+  std::string certificateFile;  // the server's certificate, then any intermediates
+  std::string privateKeyFile;   // its private key, unencrypted
+};
+const std::string& TestCaFile();  // TestCertificates().caFile
 
 // Sets SSL_CERT_FILE to TestCaFile() for its lifetime, then restores the previous value. Make
 // it before any client thread reads the environment (setenv is not thread-safe).

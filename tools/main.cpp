@@ -49,12 +49,16 @@ const Subcommand kSubcommands[] = {
      "What the host editor shows of the object: its information, its menus with their command\n"
      "numbers, every action, condition and expression with its parameters, and its properties.\n"
      "--render writes the object's drawing in the editor window as a PNG.\n"},
-    {"serve", &fetchling::tools::ServeCommand, "serve [--port P]",
+    {"serve", &fetchling::tools::ServeCommand,
+     "serve [--port P] [--https [--certificate PEM --key PEM]] [--file ROUTE=PATH]...",
      "The loopback test server on 127.0.0.1 (port 0: a free one). It prints its address, to put\n"
      "before a path (${SERVER}/echo), and serves /echo, /bytes?n=N&seed=S,\n"
      "/slow?n=N&seed=S&chunk=C&ms=D and /hold until SIGINT or SIGTERM (on Windows: Ctrl+C,\n"
      "Ctrl+Break, or the end of standard input when that is a pipe). A request for any other\n"
-     "path gets 404 and is noted on stderr.\n"},
+     "path gets 404 and is noted on stderr.\n"
+     "--https serves HTTPS with the given certificate and key (PEM), or else with test\n"
+     "certificates made at start, whose CA file it names on stderr (where the build has TLS).\n"
+     "--file serves the bytes of the file PATH at ROUTE (for example a CA's revocation list).\n"},
 };
 
 int Usage(std::FILE* out) {

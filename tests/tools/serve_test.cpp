@@ -48,5 +48,24 @@ TEST(Serve, AnswersQueriesUntilAskedToStop) {
                              "fetchling serve: stopped by " + kStopRequestName + "\n");
 }
 
+// --file serves a file's bytes as they are, binary included (a CA's revocation list, say).
+TEST(Serve, ServesAFileAtTheRouteGiven) {
+  TempFolder folder;
+  const std::filesystem::path file = folder.Path() / "list.bin";
+  const std::string bytes("list\0\r\n\xff", 8);
+  std::ofstream(file, std::ios::binary) << bytes;
+  ToolProcess serve({"serve", "--port", "0", "--file", "/lists/ca.crl=" + file.string()});
+  const std::optional<std::string> address = serve.FirstLine();
+  ASSERT_TRUE(address);
+
+  const std::filesystem::path copy = folder.Path() / "copy.bin";
+  const ToolOutcome fetched =
+      RunTool({"run", *address + "/lists/ca.crl", "--download", copy.string(), "--fps", "1000"});
+  ASSERT_EQ(fetched.status, 0) << fetched.err;
+  EXPECT_EQ(ReadFile(copy), bytes);
+  serve.RequestStop();
+  EXPECT_EQ(serve.Finish().status, 0);
+}
+
 }  // namespace
 }  // namespace fetchling_test

@@ -1,9 +1,7 @@
 // `fetchling play SCRIPT.json [--json] [--var NAME=VALUE]...`: a scripted game. The script is
 // read and checked whole before its first step runs.
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <map>
 
 #include "play/play_log.hpp"
@@ -14,19 +12,9 @@
 #include "shared/commands.hpp"
 #include "shared/editor_properties.hpp"
 #include "shared/loaded_plugin.hpp"
+#include "shared/whole_file.hpp"
 
 namespace fetchling::tools {
-namespace {
-
-std::string ReadFile(const std::string& path) {
-  if (!std::filesystem::is_regular_file(path)) throw std::runtime_error("no script file " + path);
-  std::ifstream in(path, std::ios::binary);
-  std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (in.bad()) throw std::runtime_error("cannot read " + path);
-  return text;
-}
-
-}  // namespace
 
 int PlayCommand(const std::vector<std::string>& args) {
   std::vector<std::string> positional;
@@ -49,7 +37,7 @@ int PlayCommand(const std::vector<std::string>& args) {
   // Scripts name the files beside them through ${SCRIPT_DIR}.
   variables.emplace("SCRIPT_DIR", std::filesystem::absolute(path).parent_path().string());
 
-  const std::string text = ReadFile(path);
+  const std::string text = ReadWholeFile(path, "script file");
   const std::unique_ptr<fusion_host::Plugin> loaded = LoadPlugin(plugin);
   const AceCatalog catalog(*loaded);
   const auto propertyCount = static_cast<unsigned>(ReadProperties(*loaded).size());

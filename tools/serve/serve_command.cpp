@@ -1,30 +1,66 @@
-// `fetchling serve [--port P]`: the loopback test server on its own, so that run and play work
-// offline. It prints its address on the first line of stdout and serves until it is asked to stop
-// (stop_requests.hpp).
+// `fetchling serve [--port P] [--https [--certificate PEM --key PEM]] [--file ROUTE=PATH]...`:
+// the loopback test server on its own, so that run and play work offline. It prints its address
+// on the first line of stdout and serves until it is asked to stop (stop_requests.hpp). Over HTTPS
+// it presents the given certificate, or else the test certificates, whose CA file it names on
+// stderr. --file serves a file's bytes at a path (a CA's revocation list, say).
 // The address has no trailing slash, so that ${SERVER}/echo is a path the server knows; a request
 // for a path it does not know is noted on stderr, since the object completes a 404 as it does a
 // 200.
 #include <cstdio>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "serve/demo_routes.hpp"
 #include "serve/stop_requests.hpp"
 #include "server/loopback_server.hpp"
 #include "shared/command_line.hpp"
 #include "shared/commands.hpp"
+#include "shared/whole_file.hpp"
 
 namespace fetchling::tools {
 
 int ServeCommand(const std::vector<std::string>& args) {
+  using fetchling::testing::LoopbackServer;
   long long port = 0;
+  bool https = false;
+  fetchling::testing::ServerCertificate certificate;
+  std::vector<std::pair<std::string, std::string>> files;  // route, path
   ParseArguments(
       args,
       {{"--port", true,
-        [&port](const std::string& value) { port = ParseInteger(value, "--port", 0, 65535); }}},
+        [&port](const std::string& value) { port = ParseInteger(value, "--port", 0, 65535); }},
+       {"--https", false, [&https](const std::string&) { https = true; }},
+       {"--certificate", true,
+        [&certificate](const std::string& value) { certificate.certificateFile = value; }},
+       {"--key", true,
+        [&certificate](const std::string& value) { certificate.privateKeyFile = value; }},
+       {"--file", true,
+        [&files](const std::string& value) {
+          auto file = SplitAssignment(value, "--file");
+          if (file.first.empty() || file.first.front() != '/')
+            throw UsageError("--file takes ROUTE=PATH with a route that starts with '/'");
+          files.push_back(std::move(file));
+        }}},
       [](const std::string& arg) { throw UsageError("unexpected argument '" + arg + "'"); });
+  const bool given = !certificate.certificateFile.empty() || !certificate.privateKeyFile.empty();
+  if (given &&
+      (!https || certificate.certificateFile.empty() || certificate.privateKeyFile.empty()))
+    throw UsageError("--certificate and --key go together, with --https");
 
   const StopRequests stopRequests;
-  fetchling::testing::LoopbackServer server(fetchling::testing::LoopbackServer::Scheme::Http,
-                                            static_cast<std::uint16_t>(port));
+  LoopbackServer server(https ? LoopbackServer::Scheme::Https : LoopbackServer::Scheme::Http,
+                        static_cast<std::uint16_t>(port),
+                        given ? std::optional(certificate) : std::nullopt);
+  if (https && !given)
+    std::fprintf(stderr, "fetchling serve: clients trust %s\n",
+                 fetchling::testing::TestCaFile().c_str());
+  for (const auto& [route, path] : files) {
+    fetchling::testing::Reply reply;
+    reply.contentType = "application/octet-stream";
+    reply.body = ReadWholeFile(path, "file");
+    server.Route(route, fetchling::testing::Always(std::move(reply)));
+  }
   AddDemoRoutes(server);
   server.OnUnrouted([](const fetchling::testing::ReceivedRequest& request) {
     std::fprintf(stderr, "fetchling serve: no route for %s %s (404)\n", request.method.c_str(),
