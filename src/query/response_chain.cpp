@@ -7,6 +7,7 @@
 
 #include "platform/freed_memory.hpp"
 #include "platform/system_error.hpp"
+#include "query/body_length.hpp"
 #include "query/body_text.hpp"
 #include "query/cancel_first.hpp"
 #include "query/download_settling.hpp"
@@ -104,9 +105,11 @@ void ReceiveBody(QueryRecord& query, Stage& stage, const http_response& whole) {
   if (query.tooLarge) throw RefusedBody();
   if (query.request.isFileDownload) {
     if (query.response.downloadFile->Error() != 0) throw RefusedBody();
+    if (BodyBrokeOff(query, whole)) throw RefusedBody(kBodyBrokeOff);
     return;
   }
   query.response.bytes = TakeBytes(whole);
+  if (BodyBrokeOff(query, whole)) throw RefusedBody(kBodyBrokeOff);
   stage = Stage::Text;
   query.response.content = BodyText(query.response.contentType, query.response.bytes);
   // Its size in bytes as UTF-16.

@@ -133,9 +133,7 @@ TEST(Download, BodyThatBreaksOffIsAnErrorAndTheTargetKeepsWhatItHad) {
     game.DownloadTo(path.string());
     game.Run(u"GET", server.Url("/file"), u"partial");
     ASSERT_TRUE(game.RunUntilNoQueryRuns());
-    ASSERT_EQ(game.errors.size(), 1u);
-    EXPECT_FALSE(game.errors[0].text.empty());
-    EXPECT_EQ(game.errors[0].action, kRunning);
+    EXPECT_EQ(game.errors, (std::vector<ErrorEvent>{{u"Failed to read response body", kRunning}}));
     EXPECT_TRUE(game.completed.empty());
     EXPECT_EQ(ReadFile(path), "the installed patch");
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"installed.bin"});

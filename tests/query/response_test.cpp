@@ -199,9 +199,7 @@ TEST(Response, BodyThatBreaksOffIsAnErrorAndNoCompletion) {
     LoopbackServer server;
     QueryGame game;
     RunOn(game, server, c.reply, u"broken");
-    ASSERT_EQ(game.errors.size(), 1u);
-    EXPECT_FALSE(game.errors[0].text.empty());
-    EXPECT_EQ(game.errors[0].action, kRunning);
+    EXPECT_EQ(game.errors, (std::vector<ErrorEvent>{{u"Failed to read response body", kRunning}}));
     EXPECT_TRUE(game.completed.empty());
     EXPECT_EQ(game.Text(fetchling_test::kQueryName), u"broken");
     EXPECT_EQ(game.Text(fetchling_test::kResponseContent), u"");
