@@ -3,6 +3,7 @@
 #include <tuple>
 
 #include "query/header_wait.hpp"
+#include "query/redirect_following.hpp"
 #include "query/response_limits.hpp"
 
 namespace fetchling::query {
@@ -19,9 +20,8 @@ ClientSettings::ClientSettings(const QueryRequest& request)
     : timeout(request.timeoutSeconds ? std::chrono::seconds(*request.timeoutSeconds)
                                      : ResponseTimeout()),
       compressed(request.compressed) {
-  if (request.isFileDownload) {
-    blockSize = kDownloadBlock;
-    // A download's redirects are followed by the query itself (see download_redirects.hpp).
+  if (request.isFileDownload) blockSize = kDownloadBlock;
+  if (QueryFollowsRedirects(request)) {
     maxRedirects = 0;
   } else if (request.maxRedirects) {
     maxRedirects = static_cast<std::size_t>(*request.maxRedirects);

@@ -63,7 +63,7 @@ pplx::task<http_response> FollowRedirects(const std::shared_ptr<QueryRecord>& qu
   return sent.then([query, config, makeRequest, address, limit](http_response response) {
     const std::optional<Hop> next = limit == 0 ? std::nullopt : NextHop(*query, address, response);
     if (!next) return pplx::task_from_result(response);
-    Abandon(query->response.downloadFile);
+    if (query->response.downloadFile) Abandon(query->response.downloadFile);
     // A client of its own for each hop, as for the first.
     web::http::client::http_client client(next->address, config);
     pplx::task<http_response> hop =

@@ -1,7 +1,8 @@
 // Redirects of a download to a file, followed here rather than by the HTTP library: the library
 // writes the body of a redirect into the download's stream and loses the body it was sent on to,
 // so a download that met a redirect would save the redirect's page. Here each hop has a file of
-// its own, and only the last one's can reach the target.
+// its own, and only the last one's can reach the target. Where the library does not follow the
+// redirects of a response kept in memory as games expect, those go through here too.
 #pragma once
 
 #include <cpprest/http_client.h>

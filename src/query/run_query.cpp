@@ -12,6 +12,7 @@
 #include "query/library_text.hpp"
 #include "query/post_parameters.hpp"
 #include "query/query_engine.hpp"
+#include "query/redirect_following.hpp"
 #include "query/response_chain.hpp"
 #include "query/response_limits.hpp"
 #include "text/ascii_case.hpp"
@@ -217,7 +218,7 @@ void QueryEngine::Start(std::shared_ptr<QueryRecord> query) {
         client->Request(request, query->transferSource.get_token());
     // From here on the chain tells the client when the query has ended.
     query->client = client;
-    if (query->request.isFileDownload) {
+    if (QueryFollowsRedirects(query->request)) {
       const std::size_t limit = query->request.maxRedirects
                                     ? static_cast<std::size_t>(*query->request.maxRedirects)
                                     : web::http::client::http_client_config().max_redirects();

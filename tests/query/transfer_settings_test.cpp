@@ -90,11 +90,13 @@ TEST(Redirects, FollowedUpToTheLimit) {
     int hops;
     int status;
     std::u16string body;
+    bool post = false;
   } cases[] = {
       {"not set: the library's own following", std::nullopt, 3, 200, u"arrived"},
       {"0: the redirect itself", 0, 1, 302, u"moved 1"},
       {"as many as there are", 3, 3, 200, u"arrived"},
       {"fewer than there are: the last redirect", 2, 3, 302, u"moved 1"},
+      {"a POST with a body, sent on", std::nullopt, 2, 200, u"arrived", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -102,7 +104,8 @@ TEST(Redirects, FollowedUpToTheLimit) {
     RouteHops(server, c.hops);
     QueryGame game;
     if (c.limit) game.Object().Action(fetchling_test::kSetMaxRedirects, {*c.limit});
-    game.Run(u"GET", server.Url("/hop/" + std::to_string(c.hops)), u"hops");
+    if (c.post) game.SetBodyText(u"score=1", u"text/plain");
+    game.Run(c.post ? u"POST" : u"GET", server.Url("/hop/" + std::to_string(c.hops)), u"hops");
     ASSERT_TRUE(game.RunUntilNoQueryRuns());
     EXPECT_TRUE(game.errors.empty());
     EXPECT_EQ(game.Integer(fetchling_test::kResponseStatusCode), c.status);
