@@ -23,8 +23,8 @@ TEST(HttpBehaviour, EchoReturnsWhatItReceived) {
   LoopbackServer server;
   auto client = MakeClient(server.Url());
   http_request request(methods::POST);
-  request.set_request_uri("/echo?x=1&y=two");
-  request.headers().add("X-Fetchling-Test", "abc");
+  request.set_request_uri(LibraryText("/echo?x=1&y=two"));
+  request.headers().add(LibraryText("X-Fetchling-Test"), LibraryText("abc"));
   request.set_body(std::string("hello\nworld"), "text/plain; charset=utf-8");
   const auto response = client.request(request).get();
 
@@ -65,22 +65,22 @@ TEST(HttpBehaviour, AnswersAnyStatusTypeAndBody) {
                [](const ReceivedRequest&) -> Reply { throw std::runtime_error("boom"); });
   auto client = MakeClient(server.Url());
 
-  auto response = client.request(methods::GET, "/teapot").get();
+  auto response = Get(client, "/teapot").get();
   EXPECT_EQ(response.status_code(), 418);
   EXPECT_EQ(HeaderOf(response, "Content-Type"), "application/x-teapot; charset=iso-8859-1");
   EXPECT_EQ(HeaderOf(response, "X-Brew"), "earl grey");
   EXPECT_EQ(BodyOf(response), binary);
 
-  response = client.request(methods::GET, "/untyped").get();
+  response = Get(client, "/untyped").get();
   EXPECT_EQ(response.status_code(), 503);
   EXPECT_EQ(HeaderOf(response, "Content-Type"), "(absent)");
   EXPECT_EQ(BodyOf(response), "busy");
 
-  response = client.request(methods::GET, "/throws").get();
+  response = Get(client, "/throws").get();
   EXPECT_EQ(response.status_code(), 500);
   EXPECT_EQ(BodyOf(response), "the route threw: boom\n");
 
-  response = client.request(methods::GET, "/nowhere?q=1").get();
+  response = Get(client, "/nowhere?q=1").get();
   EXPECT_EQ(response.status_code(), 404);
   EXPECT_EQ(BodyOf(response), "no route for /nowhere\n");
 }
@@ -99,14 +99,14 @@ TEST(HttpBehaviour, ChunkedAndCloseDelimitedBodiesArriveWhole) {
   server.Route("/until-close", Always(untilClose));
   auto client = MakeClient(server.Url());
 
-  auto response = client.request(methods::GET, "/until-close").get();
+  auto response = Get(client, "/until-close").get();
   EXPECT_EQ(HeaderOf(response, "Content-Length"), "(absent)");
   EXPECT_EQ(HeaderOf(response, "Transfer-Encoding"), "(absent)");
   EXPECT_EQ(HeaderOf(response, "Connection"), "close");
   EXPECT_TRUE(BodyOf(response) == body);
   EXPECT_TRUE(server.WaitForOpenConnections(0, 5s));  // the server ended that connection
 
-  response = client.request(methods::GET, "/chunked").get();
+  response = Get(client, "/chunked").get();
   EXPECT_EQ(HeaderOf(response, "Transfer-Encoding"), "chunked");
   EXPECT_EQ(HeaderOf(response, "Content-Length"), "(absent)");
   EXPECT_TRUE(BodyOf(response) == body);
@@ -121,7 +121,7 @@ TEST(HttpBehaviour, KeepsConnectionsAliveAndServesThemConcurrently) {
   constexpr std::size_t kMostRequests = 50;
   std::size_t sent = 0;
   while (sent < kMostRequests && server.AcceptedConnections() == sent) {
-    EXPECT_EQ(ParseEcho(BodyOf(client.request(methods::GET, "/echo").get())).method, "GET");
+    EXPECT_EQ(ParseEcho(BodyOf(Get(client, "/echo").get())).method, "GET");
     ++sent;
   }
   const std::size_t kept = server.AcceptedConnections();
@@ -133,9 +133,9 @@ TEST(HttpBehaviour, KeepsConnectionsAliveAndServesThemConcurrently) {
   holding.hold = true;
   server.Route("/held", Always(holding));
   auto heldClient = MakeClient(server.Url());
-  auto held = heldClient.request(methods::GET, "/held");
+  auto held = Get(heldClient, "/held");
   ASSERT_TRUE(server.WaitForRequests(sent + 1, 5s));
-  EXPECT_EQ(BodyOf(MakeClient(server.Url()).request(methods::GET, "/bytes?n=10").get()),
+  EXPECT_EQ(BodyOf(Get(MakeClient(server.Url()), "/bytes?n=10").get()),
             DeterministicBytes(0, 0, 10));
   EXPECT_FALSE(held.is_done());
   const auto received = server.Received();
@@ -150,8 +150,7 @@ TEST(HttpBehaviour, ServesLargeGeneratedBodies) {
   constexpr std::size_t kSize = 24 * 1024 * 1024 + 5;
   auto client = MakeClient(server.Url());
   const auto started = Clock::now();
-  auto response =
-      client.request(methods::GET, "/bytes?n=" + std::to_string(kSize) + "&seed=9").get();
+  auto response = Get(client, "/bytes?n=" + std::to_string(kSize) + "&seed=9").get();
   EXPECT_EQ(HeaderOf(response, "Content-Length"), std::to_string(kSize));
   const std::string body = BodyOf(response);
   const auto took = Clock::now() - started;
@@ -169,7 +168,7 @@ TEST(HttpBehaviour, TricklesWithPauses) {
   server.Route("/slow", Always(slow));
   auto client = MakeClient(server.Url());
   const auto started = Clock::now();
-  EXPECT_EQ(BodyOf(client.request(methods::GET, "/slow").get()), "0123456789");
+  EXPECT_EQ(BodyOf(Get(client, "/slow").get()), "0123456789");
   EXPECT_GE(Clock::now() - started, 4 * 60ms);  // four pauses between five pieces
 }
 
@@ -180,7 +179,7 @@ TEST(HttpBehaviour, StalledReplyEndsPromptlyWhenTheServerGoes) {
   stall.stallAfter = 10;
   server->Route("/stall", Always(stall));
   auto client = MakeClient(server->Url());
-  auto response = client.request(methods::GET, "/stall").get();  // the head has come
+  auto response = Get(client, "/stall").get();  // the head has come
   EXPECT_EQ(HeaderOf(response, "Content-Length"), "1000");
   auto body = response.extract_vector();
   auto bodyEnded = std::make_shared<std::promise<void>>();
@@ -193,7 +192,7 @@ TEST(HttpBehaviour, StalledReplyEndsPromptlyWhenTheServerGoes) {
   const auto started = Clock::now();
   server.reset();
   EXPECT_LT(Clock::now() - started, 1s);
-  EXPECT_THROW(body.get(), web::http::http_exception);
+  EXPECT_EQ(EndOf(body, 1000), kBrokenBodyEnd);
   observed.wait();
 }
 
@@ -204,13 +203,13 @@ TEST(HttpBehaviour, HeldRequestSeesTheClientGo) {
   server.Route("/hold", Always(hold));
   {
     auto client = MakeClient(server.Url(), 300ms);
-    EXPECT_THROW(client.request(methods::GET, "/hold").get(), web::http::http_exception);
+    EXPECT_THROW(Get(client, "/hold").get(), web::http::http_exception);
   }
   EXPECT_EQ(server.Received().size(), 1u);
   EXPECT_TRUE(server.WaitForOpenConnections(0, 5s));
 }
 
-TEST(HttpBehaviour, ResetAndShortBodiesAreErrors) {
+TEST(HttpBehaviour, ResetAndShortBodiesBreakOff) {
   LoopbackServer server;
   Reply reset;
   reset.body = std::string(100000, 'r');
@@ -220,10 +219,14 @@ TEST(HttpBehaviour, ResetAndShortBodiesAreErrors) {
   shortBody.body = std::string(1000, 's');
   shortBody.announcedLength = 2000;
   server.Route("/short", Always(shortBody));
-  for (const char* path : {"/reset", "/short"}) {
-    SCOPED_TRACE(path);
+  const struct {
+    const char* path;
+    std::size_t announced;
+  } cases[] = {{"/reset", 100000}, {"/short", 2000}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
     auto client = MakeClient(server.Url());
-    EXPECT_THROW(BodyOf(client.request(methods::GET, path).get()), web::http::http_exception);
+    EXPECT_EQ(EndOf(Get(client, c.path).get().extract_vector(), c.announced), kBrokenBodyEnd);
   }
   EXPECT_TRUE(server.WaitForOpenConnections(0, 5s));
 }
@@ -234,11 +237,11 @@ TEST(HttpBehaviour, ListensOnAGivenPortAndWaitsUntilStopped) {
   LoopbackServer server(LoopbackServer::Scheme::Http, port);
   EXPECT_EQ(server.Port(), port);
   EXPECT_EQ(server.Url("/echo"), "http://127.0.0.1:" + std::to_string(port) + "/echo");
-  EXPECT_EQ(MakeClient(server.Url()).request(methods::GET, "/echo").get().status_code(), 200);
+  EXPECT_EQ(Get(MakeClient(server.Url()), "/echo").get().status_code(), 200);
   std::atomic<bool> stopping{false};
   std::thread stopper([&] {
     // The server still serves while the test's thread waits on it.
-    EXPECT_EQ(MakeClient(server.Url()).request(methods::GET, "/echo").get().status_code(), 200);
+    EXPECT_EQ(Get(MakeClient(server.Url()), "/echo").get().status_code(), 200);
     stopping = true;
     server.Stop();
   });

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "server/client_traits.hpp"
 #include "server/loopback_server.hpp"
 #include "server/reply_plan.hpp"
 
@@ -134,7 +135,7 @@ TEST(Wire, ResetAfterSomeBodyBytes) {
   client.Send("GET /reset HTTP/1.1\r\nHost: x\r\n\r\n");
   boost::system::error_code ending;
   const std::string read = client.ReadAll(ending);
-  EXPECT_EQ(ending, net::error::connection_reset);
+  EXPECT_TRUE(EndedByReset(ending)) << ending;
   // What came before the reset may or may not have been delivered, never the rest.
   EXPECT_EQ(read.find("zzzzz"), std::string::npos);
 }

@@ -1,0 +1,12 @@
+#include <boost/asio/error.hpp>
+
+#include "server/client_traits.hpp"
+
+namespace fetchling::testing {
+
+const BodyEnd kBrokenBodyEnd = BodyEnd::kError;
+bool EndedByReset(const boost::system::error_code& ending) {
+  return ending == boost::asio::error::connection_reset;
+}
+
+}  // namespace fetchling::testing

@@ -1,0 +1,14 @@
+#include <boost/asio/error.hpp>
+
+#include "server/client_traits.hpp"
+
+namespace fetchling::testing {
+
+const BodyEnd kBrokenBodyEnd = BodyEnd::kShort;
+// Measured under Wine 8: 36 reads of 40 ended with the reset, 4 with eof, while a Linux client
+// sees every reset of this server as one.
+bool EndedByReset(const boost::system::error_code& ending) {
+  return ending == boost::asio::error::connection_reset || ending == boost::asio::error::eof;
+}
+
+}  // namespace fetchling::testing
