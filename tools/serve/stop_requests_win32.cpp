@@ -26,14 +26,19 @@ BOOL WINAPI OnConsoleControl(DWORD event) {
   return TRUE;
 }
 
-// Whether the pipe's writer has closed it; what it wrote is read and dropped.
-bool PipeEnded(HANDLE pipe) {
+enum class PipeState { kOpen, kEnded, kUnknown };
+
+// Whether the pipe's writer has closed it; what it wrote is read and dropped. Not every pipe can
+// be looked into: Wine's stand-ins for a POSIX pipe cannot.
+PipeState LookInto(HANDLE pipe) {
   DWORD available = 0;
-  if (!PeekNamedPipe(pipe, nullptr, 0, nullptr, &available, nullptr)) return true;
+  if (!PeekNamedPipe(pipe, nullptr, 0, nullptr, &available, nullptr)) {
+    return GetLastError() == ERROR_BROKEN_PIPE ? PipeState::kEnded : PipeState::kUnknown;
+  }
   char ignored[4096];
   DWORD read = 0;
   if (available > 0) ReadFile(pipe, ignored, sizeof ignored, &read, nullptr);
-  return false;
+  return PipeState::kOpen;
 }
 
 }  // namespace
@@ -63,14 +68,17 @@ StopRequests::~StopRequests() {
 // A pipe cannot be waited on for its end, so it is looked at between waits for the console.
 std::string StopRequests::Wait() const {
   const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
-  const bool watchInput =
+  bool watchInput =
       input != nullptr && input != INVALID_HANDLE_VALUE && GetFileType(input) == FILE_TYPE_PIPE;
   for (;;) {
     if (WaitForSingleObject(state_->requested, watchInput ? kInputCheck : INFINITE) ==
         WAIT_OBJECT_0) {
       return consoleRequest.load();
     }
-    if (watchInput && PipeEnded(input)) return "the end of its input";
+    if (!watchInput) continue;
+    const PipeState inputState = LookInto(input);
+    if (inputState == PipeState::kEnded) return "the end of its input";
+    watchInput = inputState == PipeState::kOpen;
   }
 }
 
