@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "fusion_host/system.hpp"
 #include "query/query_game.hpp"
 #include "server/loopback_server.hpp"
 #include "support/own_plugin.hpp"
@@ -204,7 +205,12 @@ TEST(Cancellation, DeletionOfAFileNeverCreated) {
   }
 }
 
+// Under Wine the system keeps the connection of a cancelled request that waits for data until its
+// own wait ends, at the library's timeout: lowered where a test waits for that connection to close.
+constexpr unsigned long long kLibraryTimeoutMs = 3000;
+
 TEST(Cancellation, DestructionKeepsPartialDownloadsOnlyWithoutTheProperty) {
+  const fusion_host::ScopedTestSetting timeout("responseTimeoutMs", kLibraryTimeoutMs);
   for (const bool property : {true, false}) {
     SCOPED_TRACE(property ? "property on" : "property off");
     fetchling_test::TempFolder folder;
@@ -223,11 +229,12 @@ TEST(Cancellation, DestructionKeepsPartialDownloadsOnlyWithoutTheProperty) {
 }
 
 TEST(Cancellation, DestructionAbandonsARequestTheServerNeverAnswers) {
+  const fusion_host::ScopedTestSetting timeout("responseTimeoutMs", kLibraryTimeoutMs);
   StallingServer server;
   QueryGame game;
   game.Run(u"GET", server.Url("/held"), u"held");
   ASSERT_TRUE(server.WaitForRequests(1, fetchling_test::kGenerous));
-  // Returns once the library has let go of the transfer; a hang fails the suite's time bound.
+  // Returns at once; a hang fails the suite's time bound.
   game.Destroy();
   EXPECT_TRUE(server.WaitForOpenConnections(0, fetchling_test::kGenerous));
 }
