@@ -4,27 +4,18 @@
 #include <cpprest/containerstream.h>
 #include <cpprest/filestream.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <thread>
 
+#include "support/open_files.hpp"
 #include "support/temp_folder.hpp"
 
 namespace {
 
 using fetchling::query::BodyKind;
 using fetchling::query::QueryRecord;
-
-// Whether this process holds `path` open, as the kernel lists it.
-bool ProcessHasOpen(const std::filesystem::path& path) {
-  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
-    std::error_code ignored;  // descriptors come and go while we look
-    if (std::filesystem::read_symlink(entry.path(), ignored) == path) return true;
-  }
-  return false;
-}
 
 TEST(QueryRecord, StartsEmptyAndUncancelled) {
   QueryRecord record;
@@ -61,15 +52,15 @@ TEST(QueryRecord, DestroyingARecordClosesItsDownloadFile) {
   const std::filesystem::path path = folder.Path() / "download.bin";
   auto record = std::make_unique<QueryRecord>();
   record->response.downloadFileStream =
-      concurrency::streams::file_stream<std::uint8_t>::open_ostream(path.string()).get();
-  ASSERT_TRUE(ProcessHasOpen(path));
+      concurrency::streams::file_stream<std::uint8_t>::open_ostream(path.native()).get();
+  ASSERT_TRUE(fetchling_test::HoldsOpen(path));
   record.reset();
   // The closing is requested, not waited for: wait for it here with a generous bound.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (ProcessHasOpen(path) && std::chrono::steady_clock::now() < deadline) {
+  while (fetchling_test::HoldsOpen(path) && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::yield();
   }
-  EXPECT_FALSE(ProcessHasOpen(path));
+  EXPECT_FALSE(fetchling_test::HoldsOpen(path));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <fstream>
 
+#include "platform/special_files.hpp"
 #include "support/temp_folder.hpp"
 
 namespace {
@@ -48,8 +49,11 @@ TEST(UploadFileBuffer, ReadsBlocksFromWhereItWasSoughtTo) {
 
 TEST(UploadFileBuffer, OnlyRegularFilesThatTellTheirSizeOpen) {
   fetchling_test::TempFolder folder;
-  for (const std::string& path : {folder.Path().string(), folder.Path().string() + "/missing",
-                                  std::string("/dev/zero"), std::string("/proc/self/status")}) {
+  const fetchling_test::SpecialFiles special(folder);
+  std::vector<std::string> paths = special.Paths();
+  paths.insert(paths.end(), {folder.Path().string(), (folder.Path() / "missing").string()});
+  if (const auto sizeless = fetchling_test::SizelessFile()) paths.push_back(*sizeless);
+  for (const std::string& path : paths) {
     EXPECT_EQ(UploadFileBuffer::Open(path), nullptr) << path;
   }
   EXPECT_NE(UploadFileBuffer::Open(folder.Write("empty", "").string()), nullptr);
