@@ -2,14 +2,15 @@
 // download that did not arrive whole, or could not be written, is an error and no completion, and
 // leaves the file that was there as it was.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
+#include "platform/system_error.hpp"
 #include "query/query_game.hpp"
 #include "server/loopback_server.hpp"
+#include "support/open_files.hpp"
 #include "support/own_plugin.hpp"
 #include "support/temp_folder.hpp"
 
@@ -24,16 +25,6 @@ using fetchling_test::ErrorEvent;
 using fetchling_test::QueryGame;
 
 using fetchling_test::kRunning;
-
-// How many of this process's open files are in `folder`.
-int OpenHandlesIn(const std::filesystem::path& folder) {
-  int count = 0;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
-    std::error_code error;
-    if (std::filesystem::read_symlink(entry.path(), error).parent_path() == folder) ++count;
-  }
-  return count;
-}
 
 Reply Body(std::string body) {
   Reply reply;
@@ -96,11 +87,16 @@ TEST(Download, FileThatCannotBeWrittenIsAnErrorAndNoCompletion) {
   game.DownloadTo(path.string());
   game.Run(u"GET", server.Url("/file"), u"nowhere");
   ASSERT_TRUE(game.RunUntilNoQueryRuns());
-  EXPECT_EQ(game.errors,
-            (std::vector<ErrorEvent>{{u"Couldn't write the download to the file \"" +
-                                          fetchling_test::Wide(path.string()) +
-                                          u"\": The system cannot find the path specified.\r\n",
-                                      kRunning}}));
+  // The system's own words for its code: Windows says "The system cannot find the path
+  // specified.", as the POSIX stand-in does; Wine says "Path not found.".
+  const std::optional<std::u16string> pathNotFound =
+      fetchling::platform::SystemErrorText(fetchling::platform::kErrorPathNotFound);
+  ASSERT_TRUE(pathNotFound);
+  EXPECT_EQ(
+      game.errors,
+      (std::vector<ErrorEvent>{{u"Couldn't write the download to the file \"" +
+                                    fetchling_test::Wide(path.string()) + u"\": " + *pathNotFound,
+                                kRunning}}));
   EXPECT_TRUE(game.completed.empty());
   EXPECT_FALSE(std::filesystem::exists(path));
   EXPECT_EQ(game.Text(fetchling_test::kQueryName), u"nowhere");
@@ -160,7 +156,7 @@ TEST(Download, FileIsClosedAndInPlaceOnceComplete) {
   game.DownloadTo(path.string());
   game.Run(u"GET", server.Url("/file"), u"first");
   ASSERT_TRUE(game.RunUntilNoQueryRuns());
-  EXPECT_EQ(OpenHandlesIn(folder.Path()), 0);
+  EXPECT_EQ(fetchling_test::OpenFilesIn(folder.Path()), 0);
   EXPECT_EQ(ReadFile(path), "in place");
   EXPECT_EQ(folder.Names(), std::vector<std::string>{"kept.bin"});
 }

@@ -1,11 +1,12 @@
 // Preparing a request: what the server receives for POST parameters and for bodies from text, a
 // file and memory, and the refusals of the preparation actions.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "fusion_host/game_memory.hpp"
+#include "platform/special_files.hpp"
 #include "query/query_game.hpp"
 #include "server/loopback_server.hpp"
 #include "support/own_plugin.hpp"
@@ -199,26 +200,28 @@ TEST(Preparation, FileBodyRefusals) {
   fetchling_test::TempFolder folder;
   const std::string notes = folder.Path().string() + "/notes";
   WriteFile(notes, "x");
-  // Opening a pipe with no writer would wait for ever.
-  const std::string pipe = folder.Path().string() + "/pipe";
-  ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
-  const struct {
-    const char* what;
+  const char16_t* const unreadable = u"An error occurred reading the file.";
+  struct Case {
+    std::string what;
     std::string path;
     std::u16string type;
     const char16_t* message;
-  } cases[] = {
+  };
+  std::vector<Case> cases = {
       {"no type and no extension", notes, u"",
        u"The next request's body MIME content type was blank and could not be guessed from the "
        u"file extension."},
-      {"a missing file", folder.Path().string() + "/missing.txt", u"text/plain",
-       u"An error occurred reading the file."},
-      {"a folder", folder.Path().string(), u"text/plain", u"An error occurred reading the file."},
-      {"a named pipe", pipe, u"text/plain", u"An error occurred reading the file."},
-      {"a device without end", "/dev/zero", u"text/plain", u"An error occurred reading the file."},
-      {"a system file without a size", "/proc/self/status", u"text/plain",
-       u"An error occurred reading the file."},
+      {"a missing file", folder.Path().string() + "/missing.txt", u"text/plain", unreadable},
+      {"a folder", folder.Path().string(), u"text/plain", unreadable},
   };
+  // A pipe with no writer, which would be waited on for ever, and devices without end.
+  const fetchling_test::SpecialFiles special(folder);
+  for (const std::string& path : special.Paths()) {
+    cases.push_back({"special file " + path, path, u"text/plain", unreadable});
+  }
+  if (const auto sizeless = fetchling_test::SizelessFile()) {
+    cases.push_back({"a system file without a size", *sizeless, u"text/plain", unreadable});
+  }
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     LoopbackServer server;
@@ -269,27 +272,28 @@ TEST(Preparation, DownloadPathRefusals) {
   fetchling_test::TempFolder folder;
   const std::string readOnly = folder.Path().string() + "/read-only.bin";
   WriteFile(readOnly, "keep");
-  ASSERT_EQ(chmod(readOnly.c_str(), 0444), 0);
-  const std::string pipe = folder.Path().string() + "/pipe";
-  ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
+  namespace fs = std::filesystem;
+  fs::permissions(readOnly,
+                  fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
   QueryGame game;
   game.DownloadTo("");
   game.DownloadTo(readOnly);
   game.DownloadTo(folder.Path().string() + "/new-file.bin");
   // Nothing but a regular file can be replaced by a download.
-  for (const std::string& notAFile : {pipe, std::string("/dev/null"), folder.Path().string()}) {
-    game.DownloadTo(notAFile);
-  }
+  const fetchling_test::SpecialFiles special(folder);
+  std::vector<std::string> notFiles = special.Paths();
+  notFiles.push_back(folder.Path().string());
+  for (const std::string& notAFile : notFiles) game.DownloadTo(notAFile);
   EXPECT_TRUE(game.RunUntilNoQueryRuns());
   const std::u16string action = u"Setting download to file path";
   const ErrorEvent notWriteable{u"File path given is not writeable.", action};
-  EXPECT_EQ(game.errors,
-            (std::vector<ErrorEvent>{
-                {u"Can't set download-to-file-path to blank. Use a valid path.", action},
-                notWriteable,
-                notWriteable,
-                notWriteable,
-                notWriteable}));
+  std::vector<ErrorEvent> expected{
+      {u"Can't set download-to-file-path to blank. Use a valid path.", action}, notWriteable};
+  expected.insert(expected.end(), notFiles.size(), notWriteable);
+  EXPECT_EQ(game.errors, expected);
+  // Windows removes no read-only file with its folder.
+  fs::permissions(readOnly, fs::perms::owner_write, fs::perm_options::add);
 }
 
 }  // namespace

@@ -1,17 +1,16 @@
 #include "query/query_game.hpp"
 
-#include <cpprest/asyncrt_utils.h>
-
 #include "support/own_plugin.hpp"
+#include "text/utf.hpp"
 
 namespace fetchling_test {
 
 std::u16string Wide(std::string_view utf8) {
-  return utility::conversions::utf8_to_utf16(std::string(utf8));
+  return fetchling::text::Utf8ToUtf16(utf8);
 }
 
 std::string Narrow(std::u16string_view utf16) {
-  return utility::conversions::utf16_to_utf8(std::u16string(utf16));
+  return fetchling::text::Utf16ToUtf8(utf16);
 }
 
 QueryGame::QueryGame(std::initializer_list<unsigned> checkedProperties) {

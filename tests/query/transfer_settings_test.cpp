@@ -135,7 +135,8 @@ TEST(Redirects, ANegativeLimitIsRefused) {
 }
 
 std::string Compressed(const char* algorithm, const std::string& text) {
-  const auto compressor = web::http::compression::builtin::make_compressor(algorithm);
+  const auto compressor = web::http::compression::builtin::make_compressor(
+      utility::conversions::to_string_t(algorithm));
   std::string out(text.size() + 1024, '\0');
   size_t used = 0;
   bool done = false;
