@@ -1,5 +1,6 @@
 #include "query/request_headers.hpp"
 
+#include <algorithm>
 #include <array>
 
 #include "text/ascii_case.hpp"
@@ -12,6 +13,16 @@ namespace {
 // game would contradict them on the wire.
 constexpr std::array<std::u16string_view, 4> kManagedHeaders = {u"Content-Type", u"Content-Length",
                                                                 u"Transfer-Encoding", u"Host"};
+
+// The HTTP library asks for a kept-alive connection on every request and cannot be told
+// otherwise: a game's own would go out beside it and contradict it.
+constexpr std::u16string_view kLibraryConnectionHeader = u"Connection";
+
+// Tab aside, the ASCII control characters: CR and LF would end the line, the others are not
+// allowed in a value and servers and proxies read them each their own way.
+bool IsControlCharacter(char16_t c) {
+  return (c < u' ' && c != u'\t') || c == u'\x7f';
+}
 
 bool IsTokenCharacter(char16_t c) {
   if ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9')) {
@@ -45,9 +56,20 @@ std::optional<std::u16string> RefuseHeader(std::u16string_view name, std::u16str
           .str();
     }
   }
+  if (text::EqualsIgnoringAsciiCase(name, kLibraryConnectionHeader)) {
+    return (text::WideTextStream()
+            << u"The header \"" << kLibraryConnectionHeader
+            << u"\" is set by the HTTP library, which keeps connections open for the next query.")
+        .str();
+  }
   if (value.find_first_of(u"\r\n") != std::u16string_view::npos) {
     return (text::WideTextStream()
             << u"The value of the header \"" << name << u"\" contains a line break.")
+        .str();
+  }
+  if (std::any_of(value.begin(), value.end(), IsControlCharacter)) {
+    return (text::WideTextStream()
+            << u"The value of the header \"" << name << u"\" contains a control character.")
         .str();
   }
   return std::nullopt;

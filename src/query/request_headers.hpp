@@ -1,6 +1,7 @@
 // The headers a game adds to its next request, and what it may not add: a name must be an HTTP
-// token and a value must not break the line (no header of the game's can smuggle in another), and
-// the headers that describe the body or the address stay the object's own.
+// token and a value must hold no control character but tab (no header of the game's can smuggle
+// in another), the headers that describe the body or the address stay the object's own, and
+// Connection stays the HTTP library's.
 #pragma once
 
 #include <optional>

@@ -28,6 +28,7 @@ TEST(RequestHeaders, AreSentWithTheNextQueryOnly) {
   AddHeader(game, u"x-tag", u"two");
   AddHeader(game, u"X-Empty", u"");
   AddHeader(game, u"User-Agent", u"MyGame/1.0");
+  AddHeader(game, u"X-Tabbed", u"a\tb");
   game.SetBodyText(u"{}", u"application/json");
   game.Run(u"POST", server.Url("/echo"), u"first");
   game.Run(u"GET", server.Url("/echo"), u"second");
@@ -43,6 +44,7 @@ TEST(RequestHeaders, AreSentWithTheNextQueryOnly) {
   EXPECT_EQ(first.at("x-tag"), "one, two") << "a name added twice";
   EXPECT_EQ(first.at("x-empty"), "");
   EXPECT_EQ(first.at("user-agent"), "MyGame/1.0");
+  EXPECT_EQ(first.at("x-tabbed"), "a\tb") << "a tab is no control character here";
   EXPECT_EQ(first.at("content-type"), "application/json; charset=utf-8");
   EXPECT_EQ(second.count("authorization"), 0u) << "the next query starts without them";
 }
@@ -65,6 +67,19 @@ TEST(RequestHeaders, RefusedWithAMessageAndNeverSent) {
       {u"X-Tag", u"a\r\nInjected: 1", u"The value of the header \"X-Tag\" contains a line break."},
       {u"X-Tag", u"a\nb", u"The value of the header \"X-Tag\" contains a line break."},
       {u"X-Tag", u"a\rb", u"The value of the header \"X-Tag\" contains a line break."},
+      {u"X-Tag",
+       u"a\x01"
+       u"b",
+       u"The value of the header \"X-Tag\" contains a control character."},
+      {u"X-Tag", u"a\vb", u"The value of the header \"X-Tag\" contains a control character."},
+      {u"X-Tag", u"a\fb", u"The value of the header \"X-Tag\" contains a control character."},
+      {u"X-Tag",
+       u"a\x7f"
+       u"b",
+       u"The value of the header \"X-Tag\" contains a control character."},
+      {u"connection", u"close",
+       u"The header \"Connection\" is set by the HTTP library, which keeps connections open for "
+       u"the next query."},
       {u"content-type", u"text/plain",
        u"The header \"Content-Type\" is set by the object itself; give a body's content type "
        u"with the body."},
