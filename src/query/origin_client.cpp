@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <exception>
+#include <system_error>
+#include <utility>
 
 namespace fetchling::query {
 
@@ -9,42 +11,61 @@ OriginClient::OriginClient(const web::uri& origin,
                            const web::http::client::http_client_config& config)
     : client(origin, config) {}
 
-pplx::task<web::http::http_response> OriginClient::Request(web::http::http_request request,
-                                                           pplx::cancellation_token token) {
-  std::shared_ptr<Waiting> waiting;
+void OriginClient::Turn::End() {
+  if (const std::shared_ptr<OriginClient> owner = client.lock()) owner->End(*this);
+}
+
+OriginClient::Sending OriginClient::Request(web::http::http_request request,
+                                            pplx::cancellation_token token) {
+  const auto turn = std::make_shared<Turn>();
+  turn->client = weak_from_this();
   {
     std::lock_guard<std::mutex> guard(mutex);
     if (onTheWire == kConnectionLimit) {
-      waiting = std::make_shared<Waiting>(Waiting{std::move(request), token, {}});
-      line.push_back(waiting);
+      turn->state = Turn::State::InLine;
+      turn->request = std::move(request);
+      turn->token = token;
+      line.push_back(turn);
     } else {
       ++onTheWire;
     }
   }
-  if (!waiting) {
+  if (turn->state == Turn::State::OnTheWire) {
     try {
-      return client.request(request, token);
+      return {client.request(request, token), turn};
     } catch (...) {
-      Ended();
+      End(*turn);
       throw;
     }
   }
   // Outside the lock: a token cancelled already runs the callback at once. Held weakly, since
   // the token outlives the wait and must not keep the request alive.
-  const std::weak_ptr<OriginClient> self = weak_from_this();
-  const std::weak_ptr<Waiting> cancelled = waiting;
-  token.register_callback([self, cancelled] {
-    const std::shared_ptr<OriginClient> client = self.lock();
-    const std::shared_ptr<Waiting> which = cancelled.lock();
-    if (client && which) client->SendCancelled(which);
-  });
-  return pplx::create_task(waiting->response);
+  if (token.is_cancelable()) {
+    const std::weak_ptr<OriginClient> self = weak_from_this();
+    const std::weak_ptr<Turn> cancelled = turn;
+    token.register_callback([self, cancelled] {
+      const std::shared_ptr<OriginClient> owner = self.lock();
+      const std::shared_ptr<Turn> which = cancelled.lock();
+      if (owner && which) owner->Cancel(which);
+    });
+  }
+  return {pplx::create_task(turn->response), turn};
 }
 
-void OriginClient::Ended() {
-  std::shared_ptr<Waiting> next;
+void OriginClient::End(Turn& turn) {
+  std::shared_ptr<Turn> next;
+  web::http::http_request request;
   {
     std::lock_guard<std::mutex> guard(mutex);
+    const Turn::State was = std::exchange(turn.state, Turn::State::Over);
+    if (was == Turn::State::InLine) {
+      // It never had a place: the line only loses it.
+      line.erase(std::find_if(line.begin(), line.end(), [&turn](const std::shared_ptr<Turn>& one) {
+        return one.get() == &turn;
+      }));
+      return;
+    }
+    if (was == Turn::State::Over) return;
     if (line.empty()) {
       --onTheWire;
       return;
@@ -52,25 +73,29 @@ void OriginClient::Ended() {
     // The ended request's place goes to the first in line.
     next = line.front();
     line.pop_front();
+    next->state = Turn::State::OnTheWire;
+    request = std::move(next->request);
   }
-  Send(next);
+  Send(next, std::move(request));
 }
 
-void OriginClient::SendCancelled(const std::shared_ptr<Waiting>& waiting) {
+void OriginClient::Cancel(const std::shared_ptr<Turn>& turn) {
   {
     std::lock_guard<std::mutex> guard(mutex);
-    const auto found = std::find(line.begin(), line.end(), waiting);
-    if (found == line.end()) return;  // on the wire already
-    line.erase(found);
-    ++onTheWire;
+    if (turn->state != Turn::State::InLine) return;  // on the wire already, or over
+    line.erase(std::find(line.begin(), line.end(), turn));
+    turn->state = Turn::State::Over;
+    turn->request = web::http::http_request();
   }
-  Send(waiting);
+  // The failure the library gives for a cancelled request, so that it reads the same.
+  turn->response.set_exception(std::make_exception_ptr(web::http::http_exception(
+      static_cast<int>(std::errc::operation_canceled), std::generic_category())));
 }
 
-void OriginClient::Send(const std::shared_ptr<Waiting>& waiting) {
-  const pplx::task_completion_event<web::http::http_response> response = waiting->response;
+void OriginClient::Send(const std::shared_ptr<Turn>& turn, web::http::http_request request) {
+  const pplx::task_completion_event<web::http::http_response> response = turn->response;
   try {
-    client.request(waiting->request, waiting->token)
+    client.request(request, turn->token)
         .then([response](pplx::task<web::http::http_response> sent) {
           try {
             response.set(sent.get());

@@ -108,8 +108,8 @@ class QueryRecord {
   // in memory; only the game's cancel counts as a cancelled query.
   pplx::cancellation_token_source transferSource =
       pplx::cancellation_token_source::create_linked_source(cancelToken);
-  // The client the request went out on, told when the query has ended; set once it is sent.
-  std::shared_ptr<OriginClient> client;
+  // The request's place on its client, ended when the query has ended; set once it is sent.
+  std::shared_ptr<OriginClient::Turn> turn;
 };
 
 }  // namespace fetchling::query

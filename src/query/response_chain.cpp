@@ -184,7 +184,7 @@ void Conclude(QueryOwner& owner, const std::shared_ptr<QueryRecord>& query, Stag
     query->progress.downloadTotal = 0;
   }
   // Its connection is free for the next request in line.
-  if (query->client) query->client->Ended();
+  if (query->turn) query->turn->End();
   query->finished = true;
   try {
     SettleDownload(owner, *query);

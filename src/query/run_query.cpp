@@ -214,10 +214,10 @@ void QueryEngine::Start(std::shared_ptr<QueryRecord> query) {
   }
   running.Add(query);
   try {
-    pplx::task<web::http::http_response> response =
-        client->Request(request, query->transferSource.get_token());
+    OriginClient::Sending sending = client->Request(request, query->transferSource.get_token());
+    pplx::task<web::http::http_response> response = std::move(sending.response);
     // From here on the chain tells the client when the query has ended.
-    query->client = client;
+    query->turn = std::move(sending.turn);
     if (QueryFollowsRedirects(query->request)) {
       const std::size_t limit = query->request.maxRedirects
                                     ? static_cast<std::size_t>(*query->request.maxRedirects)

@@ -2,7 +2,10 @@
 // more of them than the client's limit are on the wire at once; the rest wait their turn.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "query/origin_client.hpp"
 #include "query/query_game.hpp"
@@ -71,6 +74,51 @@ TEST(SharedConnections, AQueryWaitingItsTurnIsCancelledAtOnce) {
   EXPECT_EQ(game.Text(fetchling_test::kQueryName), last);
   EXPECT_EQ(server.Received().size(), static_cast<std::size_t>(kLimit));
   game.Destroy();
+}
+
+// Cancelling queries that wait their turn frees no place on the wire: while every place is held,
+// the server sees nothing more, and a cancelled query never reaches it. Once the held ones end,
+// the waiting ones left go, and only they.
+TEST(SharedConnections, CancellingWaitingQueriesKeepsTheLimit) {
+  LoopbackServer server;
+  Reply held;
+  held.hold = true;
+  server.Route("/held", fetchling::testing::Always(held));
+  std::atomic<bool> heldEnded{false};
+  std::atomic<int> whileHeld{0};
+  server.Route("/waiting", [&](const fetchling::testing::ReceivedRequest&) {
+    if (!heldEnded) ++whileHeld;
+    Reply quick;
+    quick.body = "ok";
+    return quick;
+  });
+  QueryGame game;
+  for (int i = 0; i < kLimit; ++i) {
+    game.Run(u"GET", server.Url("/held"), u"held" + Wide(std::to_string(i)));
+  }
+  ASSERT_TRUE(server.WaitForRequests(kLimit, fetchling_test::kGenerous));
+  constexpr int kWaiting = 2 * kLimit;
+  for (int i = 0; i < kWaiting; ++i) {
+    const std::string n = std::to_string(i);
+    game.Run(u"GET", server.Url("/waiting?n=" + n), (i % 2 == 0 ? u"keep" : u"drop") + Wide(n));
+  }
+  game.Cancel(u"drop", 1);
+  ASSERT_TRUE(game.RunUntil([&] { return static_cast<int>(game.errors.size()) == kWaiting / 2; }));
+  EXPECT_EQ(game.errors,
+            std::vector<ErrorEvent>(kWaiting / 2, ErrorEvent{u"Operation canceled", kRunning}));
+  heldEnded = true;
+  game.Cancel(u"held", 1);
+  ASSERT_TRUE(
+      game.RunUntil([&] { return static_cast<int>(game.completed.size()) == kWaiting / 2; }));
+  EXPECT_EQ(whileHeld, 0) << "sent while every place was held";
+  std::set<std::string> sent;
+  for (const fetchling::testing::ReceivedRequest& received : server.Received()) {
+    if (received.Path() == "/waiting") sent.insert(received.QueryValue("n").value_or("?"));
+  }
+  std::set<std::string> kept;
+  for (int i = 0; i < kWaiting; i += 2) kept.insert(std::to_string(i));
+  EXPECT_EQ(sent, kept) << "only the queries not cancelled, each once";
+  EXPECT_EQ(server.Received().size(), static_cast<std::size_t>(kLimit + kWaiting / 2));
 }
 
 }  // namespace
