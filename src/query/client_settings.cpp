@@ -3,7 +3,6 @@
 #include <tuple>
 
 #include "query/header_wait.hpp"
-#include "query/redirect_following.hpp"
 #include "query/response_limits.hpp"
 
 namespace fetchling::query {
@@ -21,26 +20,22 @@ ClientSettings::ClientSettings(const QueryRequest& request)
                                      : ResponseTimeout()),
       compressed(request.compressed) {
   if (request.isFileDownload) blockSize = kDownloadBlock;
-  if (QueryFollowsRedirects(request)) {
-    maxRedirects = 0;
-  } else if (request.maxRedirects) {
-    maxRedirects = static_cast<std::size_t>(*request.maxRedirects);
-  }
 }
 
 web::http::client::http_client_config ClientSettings::Config() const {
   web::http::client::http_client_config config;
   config.set_timeout(timeout);
   if (blockSize != 0) config.set_chunksize(blockSize);
-  if (maxRedirects) config.set_max_redirects(*maxRedirects);
+  // The query follows redirects itself (see download_redirects.hpp).
+  config.set_max_redirects(0);
   if (compressed) config.set_request_compressed_response(true);
   BoundHeaderWait(config);
   return config;
 }
 
 bool operator<(const ClientSettings& left, const ClientSettings& right) {
-  return std::tie(left.timeout, left.blockSize, left.maxRedirects, left.compressed) <
-         std::tie(right.timeout, right.blockSize, right.maxRedirects, right.compressed);
+  return std::tie(left.timeout, left.blockSize, left.compressed) <
+         std::tie(right.timeout, right.blockSize, right.compressed);
 }
 
 }  // namespace fetchling::query

@@ -7,7 +7,6 @@
 
 #include <chrono>
 #include <cstddef>
-#include <optional>
 
 #include "query/query_record.hpp"
 
@@ -22,8 +21,6 @@ struct ClientSettings {
   std::chrono::milliseconds timeout;
   // Of the body's blocks; 0 for the library's.
   std::size_t blockSize = 0;
-  // Redirects the library follows; nothing for its default.
-  std::optional<std::size_t> maxRedirects;
   bool compressed = false;
 };
 

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "query/wire_address.hpp"
 #include "text/ascii_case.hpp"
 
 namespace fetchling::query {
@@ -24,7 +25,7 @@ std::optional<Hop> NextHop(const QueryRecord& query, const web::uri& from,
   if (location == response.headers().end() || location->second.empty()) return std::nullopt;
   web::uri to;
   try {
-    to = web::uri(from.resolve_uri(location->second));
+    to = WithoutFragment(web::uri(from.resolve_uri(location->second)));
   } catch (const std::exception&) {
     return std::nullopt;  // an address that cannot be read is the game's to see
   }
@@ -54,22 +55,43 @@ void Abandon(const std::shared_ptr<DownloadFileBuffer>& file) {
   }
 }
 
+// Given for the game's address only: once a redirect has left its origin, no later hop carries
+// them, back at that origin or not, as browsers and curl do.
+void DropCredentials(web::http::http_request& request) {
+  for (const utility::char_t* name :
+       {_XPLATSTR("Authorization"), _XPLATSTR("Cookie"), _XPLATSTR("Proxy-Authorization")}) {
+    request.headers().remove(name);
+  }
+}
+
+pplx::task<http_response> Follow(const std::shared_ptr<QueryRecord>& query,
+                                 const web::http::client::http_client_config& config,
+                                 const HopRequest& makeRequest, const web::uri& origin,
+                                 const web::uri& address, pplx::task<http_response> sent,
+                                 std::size_t limit, bool leftOrigin) {
+  return sent.then([query, config, makeRequest, origin, address, limit,
+                    leftOrigin](http_response response) {
+    const std::optional<Hop> next = limit == 0 ? std::nullopt : NextHop(*query, address, response);
+    if (!next) return pplx::task_from_result(response);
+    if (query->response.downloadFile) Abandon(query->response.downloadFile);
+    const bool left = leftOrigin || !SameOrigin(origin, next->address);
+    web::http::http_request request = makeRequest(next->asGet);
+    if (left) DropCredentials(request);
+    // A client of its own for each hop, as for the first.
+    web::http::client::http_client client(next->address, config);
+    pplx::task<http_response> hop = client.request(request, query->transferSource.get_token());
+    return Follow(query, config, makeRequest, origin, next->address, std::move(hop), limit - 1,
+                  left);
+  });
+}
+
 }  // namespace
 
 pplx::task<http_response> FollowRedirects(const std::shared_ptr<QueryRecord>& query,
                                           web::http::client::http_client_config config,
                                           HopRequest makeRequest, web::uri address,
                                           pplx::task<http_response> sent, std::size_t limit) {
-  return sent.then([query, config, makeRequest, address, limit](http_response response) {
-    const std::optional<Hop> next = limit == 0 ? std::nullopt : NextHop(*query, address, response);
-    if (!next) return pplx::task_from_result(response);
-    if (query->response.downloadFile) Abandon(query->response.downloadFile);
-    // A client of its own for each hop, as for the first.
-    web::http::client::http_client client(next->address, config);
-    pplx::task<http_response> hop =
-        client.request(makeRequest(next->asGet), query->transferSource.get_token());
-    return FollowRedirects(query, config, makeRequest, next->address, std::move(hop), limit - 1);
-  });
+  return Follow(query, config, makeRequest, address, address, std::move(sent), limit, false);
 }
 
 }  // namespace fetchling::query

@@ -1,8 +1,9 @@
 // Redirects of a download to a file, followed here rather than by the HTTP library: the library
 // writes the body of a redirect into the download's stream and loses the body it was sent on to,
 // so a download that met a redirect would save the redirect's page. Here each hop has a file of
-// its own, and only the last one's can reach the target. Where the library does not follow the
-// redirects of a response kept in memory as games expect, those go through here too.
+// its own, and only the last one's can reach the target. The redirects of a response kept in
+// memory go through here too: the library, following them, would send the game's credentials
+// and a Location's fragment wherever a server points.
 #pragma once
 
 #include <cpprest/http_client.h>
@@ -21,8 +22,10 @@ namespace fetchling::query {
 using HopRequest = std::function<web::http::http_request(bool asGet)>;
 
 // Follows at most `limit` redirects from the response `sent` to the request for `address`, each
-// hop with a client of its own made with `config` (which must not follow redirects itself). Gives
-// the last response; a redirect not followed is the game's to read, as the library gives it.
+// hop with a client of its own made with `config` (which must not follow redirects itself). Once a
+// hop leaves the origin of `address`, Authorization, Cookie and Proxy-Authorization are dropped.
+// Gives the last response; a redirect not followed is the game's to read, as the library gives
+// it.
 pplx::task<web::http::http_response> FollowRedirects(const std::shared_ptr<QueryRecord>& query,
                                                      web::http::client::http_client_config config,
                                                      HopRequest makeRequest, web::uri address,

@@ -12,9 +12,9 @@
 #include "query/library_text.hpp"
 #include "query/post_parameters.hpp"
 #include "query/query_engine.hpp"
-#include "query/redirect_following.hpp"
 #include "query/response_chain.hpp"
 #include "query/response_limits.hpp"
+#include "query/wire_address.hpp"
 #include "text/ascii_case.hpp"
 #include "text/utf.hpp"
 #include "text/wide_text_stream.hpp"
@@ -203,7 +203,7 @@ void QueryEngine::Start(std::shared_ptr<QueryRecord> query) {
   web::uri address;
   web::http::http_request request;
   try {
-    address = web::uri(ToLibrary(query->request.url));
+    address = WithoutFragment(web::uri(ToLibrary(query->request.url)));
     client = ClientFor(address, clientSettings);
     request = BuildRequest(query);
     // The client serves the origin; the request names the rest of the address.
@@ -218,15 +218,12 @@ void QueryEngine::Start(std::shared_ptr<QueryRecord> query) {
     pplx::task<web::http::http_response> response = std::move(sending.response);
     // From here on the chain tells the client when the query has ended.
     query->turn = std::move(sending.turn);
-    if (QueryFollowsRedirects(query->request)) {
-      const std::size_t limit = query->request.maxRedirects
-                                    ? static_cast<std::size_t>(*query->request.maxRedirects)
-                                    : web::http::client::http_client_config().max_redirects();
-      response = FollowRedirects(
-          query, clientSettings.Config(),
-          [query](bool asGet) { return BuildRequest(query, asGet); }, address, std::move(response),
-          limit);
-    }
+    const std::size_t limit = query->request.maxRedirects
+                                  ? static_cast<std::size_t>(*query->request.maxRedirects)
+                                  : web::http::client::http_client_config().max_redirects();
+    response = FollowRedirects(
+        query, clientSettings.Config(), [query](bool asGet) { return BuildRequest(query, asGet); },
+        address, std::move(response), limit);
     AttachResponseChain(link, query, std::move(response));
   } catch (const std::exception&) {
     // With no chain to finish it, a query left in the list would hold up destruction for ever.

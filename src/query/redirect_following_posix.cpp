@@ -1,9 +1,0 @@
-#include "query/redirect_following.hpp"
-
-namespace fetchling::query {
-
-bool LibraryFollowsRedirects() {
-  return true;
-}
-
-}  // namespace fetchling::query
