@@ -19,9 +19,11 @@ OriginClient::Sending OriginClient::Request(web::http::http_request request,
                                             pplx::cancellation_token token) {
   const auto turn = std::make_shared<Turn>();
   turn->client = weak_from_this();
+  bool inLine = false;
   {
     std::lock_guard<std::mutex> guard(mutex);
-    if (onTheWire == kConnectionLimit) {
+    inLine = onTheWire == kConnectionLimit;
+    if (inLine) {
       turn->state = Turn::State::InLine;
       turn->request = std::move(request);
       turn->token = token;
@@ -30,7 +32,8 @@ OriginClient::Sending OriginClient::Request(web::http::http_request request,
       ++onTheWire;
     }
   }
-  if (turn->state == Turn::State::OnTheWire) {
+  // Not the turn's state: once in line, another request's end may send it at any moment.
+  if (!inLine) {
     try {
       return {client.request(request, token), turn};
     } catch (...) {
