@@ -69,7 +69,8 @@ HostText RunObject::ResponseContentType() {
 HostText RunObject::ResponseContent() {
   constexpr char16_t kAction[] = u"Reading last response body as text";
   if (NoQueryCompleted(kAction)) return hostBridge.ReturnString(kErrorPlaceholder);
-  if (!lastQuery->request.downloadToPath.empty()) {
+  // A download's answer that was not its file kept its body as text.
+  if (!lastQuery->request.downloadToPath.empty() && !lastQuery->response.keptAsText) {
     ReportError(u"The response was downloaded to a file, and so cannot be accessed as text.",
                 kAction);
     return hostBridge.ReturnString(kErrorPlaceholder);

@@ -7,7 +7,7 @@
 namespace fetchling::object {
 
 bool RunObject::BodyNotInMemory(std::u16string_view action) {
-  if (lastQuery->request.downloadToPath.empty()) return false;
+  if (lastQuery->request.downloadToPath.empty() || lastQuery->response.keptAsText) return false;
   ReportError(u"The response was downloaded to a file, and so is not in memory.", action);
   return true;
 }

@@ -22,7 +22,7 @@ bool BodyBrokeOff(const QueryRecord& query, const web::http::http_response& whol
     const DownloadFileBuffer& file = *query.response.downloadFile;
     // A resumed download told that its part is whole already takes no body.
     if (file.IsResumable() && status == 416) return false;
-    arrived = file.BytesWritten();
+    arrived = file.BytesTaken();
   }
   return arrived < headers.content_length();
 }

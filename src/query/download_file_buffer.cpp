@@ -1,5 +1,6 @@
 #include "query/download_file_buffer.hpp"
 
+#include <algorithm>
 #include <system_error>
 #include <utility>
 
@@ -16,18 +17,27 @@ pplx::task<size_t> WriteFailed() {
       std::make_error_code(std::errc::io_error), "the download file could not be written"));
 }
 
+std::string ValidatorPath(const std::string& part) {
+  return part + ".validator";
+}
+
 }  // namespace
 
 DownloadFileBuffer::DownloadFileBuffer(std::string path)
-    : streambuf_state_manager(std::ios_base::out), target_(std::move(path)) {}
+    : streambuf_state_manager(std::ios_base::out),
+      target_(std::move(path)),
+      partPath_(target_ + ".part") {}
 
 DownloadFileBuffer::DownloadFileBuffer(std::string path, Resumable)
     : streambuf_state_manager(std::ios_base::out),
       target_(std::move(path)),
       resumable_(true),
       partPath_(target_ + ".part"),
-      partBytes_(platform::RegularFileSize(partPath_).value_or(0)),
-      placed_(false) {}
+      partBytes_(platform::RegularFileSize(partPath_).value_or(0)) {
+  if (partBytes_ > 0) {
+    savedValidator_ = platform::ReadWholeFile(ValidatorPath(partPath_)).value_or(std::string());
+  }
+}
 
 DownloadFileBuffer::~DownloadFileBuffer() {
   std::unique_lock<std::mutex> lock(mutex_);
@@ -38,22 +48,51 @@ DownloadFileBuffer::~DownloadFileBuffer() {
   TellSettled(lock);
 }
 
-bool DownloadFileBuffer::Open() {
-  const std::lock_guard<std::mutex> guard(mutex_);
-  return OpenLocked();
-}
-
-void DownloadFileBuffer::Place(PartPlacement placement) {
+void DownloadFileBuffer::Place(PartPlacement placement, std::uint64_t memoryLimit) {
   std::unique_lock<std::mutex> lock(mutex_);
+  memoryLimit_ = memoryLimit;
   PlaceLocked(placement);
   TellSettled(lock);
+}
+
+bool DownloadFileBuffer::InMemory() const {
+  const std::lock_guard<std::mutex> guard(mutex_);
+  return inMemory_;
+}
+
+std::vector<std::uint8_t> DownloadFileBuffer::TakeMemory() {
+  const std::lock_guard<std::mutex> guard(mutex_);
+  return std::exchange(memory_, {});
+}
+
+void DownloadFileBuffer::SetValidator(std::string validator) {
+  const std::lock_guard<std::mutex> guard(mutex_);
+  validator_ = std::move(validator);
+}
+
+void DownloadFileBuffer::SaveValidatorLocked() {
+  const std::string path = ValidatorPath(partPath_);
+  if (validator_.empty()) {
+    // A validator of an earlier file would pass this one off as unchanged.
+    platform::DeleteFile(path);
+    return;
+  }
+  platform::CreatedFile saved = platform::OpenFileAt(path, false);
+  // Without it a later resume only goes without If-Range, as for a server that gives none.
+  if (saved.file.IsOpen()) saved.file.Write(validator_.data(), validator_.size());
+}
+
+void DownloadFileBuffer::DeleteValidatorLocked() {
+  platform::DeleteFile(ValidatorPath(partPath_));
 }
 
 void DownloadFileBuffer::PlaceLocked(PartPlacement placement) {
   if (placed_) return;
   placed_ = true;
-  opened_ = true;
   switch (placement) {
+    case PartPlacement::Beside:
+      OpenLocked();
+      break;
     case PartPlacement::Append:
     case PartPlacement::Restart: {
       platform::CreatedFile opened =
@@ -64,7 +103,11 @@ void DownloadFileBuffer::PlaceLocked(PartPlacement placement) {
       }
       file_ = std::move(opened.file);
       writtenPath_ = partPath_;
-      if (placement == PartPlacement::Append) keptBytes_ = partBytes_;
+      if (placement == PartPlacement::Append) {
+        keptBytes_ = partBytes_;
+      } else {
+        SaveValidatorLocked();
+      }
       break;
     }
     case PartPlacement::Complete:
@@ -72,12 +115,16 @@ void DownloadFileBuffer::PlaceLocked(PartPlacement placement) {
       keptBytes_ = partBytes_;
       dropsBody_ = true;
       break;
+    case PartPlacement::Memory:
+      inMemory_ = true;
+      break;
     case PartPlacement::Refuse:
       dropsBody_ = true;
       break;
   }
+  opened_ = true;
   for (PendingWrite& write : pending_) {
-    const bool written = dropsBody_ || WriteLocked(write.bytes.data(), write.bytes.size());
+    const bool written = TakeLocked(write.bytes.data(), write.bytes.size());
     settled_.emplace_back(std::move(write), written);
   }
   pending_.clear();
@@ -96,15 +143,24 @@ void DownloadFileBuffer::TellSettled(std::unique_lock<std::mutex>& lock) {
   }
 }
 
-void DownloadFileBuffer::KeepPart() {
+std::uint32_t DownloadFileBuffer::KeepPart() {
   std::unique_lock<std::mutex> lock(mutex_);
-  SettleLocked();
+  const std::string written = SettleLocked();
+  std::uint32_t failure = platform::kErrorSuccess;
+  if (!resumable_ && !written.empty()) {
+    // The file of this query's own takes the name a resumable download continues.
+    failure = platform::ReplaceFile(written, partPath_);
+    if (failure == platform::kErrorSuccess) {
+      SaveValidatorLocked();
+    } else {
+      platform::DeleteFile(written);
+    }
+  }
   TellSettled(lock);
+  return failure;
 }
 
 bool DownloadFileBuffer::OpenLocked() {
-  // A part file is opened when it is placed, and only then.
-  if (resumable_) return file_.IsOpen();
   if (opened_) return file_.IsOpen();
   opened_ = true;
   platform::CreatedFile created = platform::CreateFileBeside(target_);
@@ -117,8 +173,19 @@ bool DownloadFileBuffer::OpenLocked() {
   return true;
 }
 
+bool DownloadFileBuffer::TakeLocked(const std::uint8_t* bytes, size_t count) {
+  bytesTaken_ += count;
+  if (dropsBody_) return true;
+  if (inMemory_) {
+    const std::uint64_t room = memoryLimit_ - std::min<std::uint64_t>(memoryLimit_, memory_.size());
+    memory_.insert(memory_.end(), bytes, bytes + std::min<std::uint64_t>(room, count));
+    return true;
+  }
+  return WriteLocked(bytes, count);
+}
+
 bool DownloadFileBuffer::WriteLocked(const std::uint8_t* bytes, size_t count) {
-  if (!OpenLocked()) return false;
+  if (!file_.IsOpen()) return false;
   const std::uint32_t failure = file_.Write(bytes, count);
   if (failure != platform::kErrorSuccess) {
     error_ = failure;
@@ -150,6 +217,7 @@ std::uint32_t DownloadFileBuffer::MoveOverTarget() {
   const std::uint32_t failure = platform::ReplaceFile(written, target_);
   // What could not take the target's place is not left behind; a part file stays to resume.
   if (failure != platform::kErrorSuccess && !resumable_) platform::DeleteFile(written);
+  if (failure == platform::kErrorSuccess && resumable_) DeleteValidatorLocked();
   return failure;
 }
 
@@ -159,6 +227,7 @@ std::uint32_t DownloadFileBuffer::Discard() {
   TellSettled(lock);
   if (resumable_) {
     // The part file is this download's own, whether or not this run wrote to it.
+    DeleteValidatorLocked();
     const std::uint32_t failure = platform::DeleteFile(partPath_);
     return failure == platform::kErrorFileNotFound ? platform::kErrorSuccess : failure;
   }
@@ -206,8 +275,7 @@ pplx::task<size_t> DownloadFileBuffer::_putn(const std::uint8_t* ptr, size_t cou
     pending_.push_back(PendingWrite{std::vector<std::uint8_t>(ptr, ptr + count), {}});
     return pplx::create_task(pending_.back().written);
   }
-  if (dropsBody_) return pplx::task_from_result(count);
-  if (!WriteLocked(ptr, count)) {
+  if (!TakeLocked(ptr, count)) {
     if (error_ == platform::kErrorSuccess) error_ = kNotOpen;
     return WriteFailed();
   }

@@ -6,8 +6,10 @@
 //
 // A resumable download writes to TARGET.part instead, a name that stays the same from one run of
 // the game to the next: what arrived stays there when the download breaks off, and the next
-// resumable download of the same target continues it. Since whether the body continues the part
-// or replaces it depends on the response's status, its writes wait until Place says where they go.
+// resumable download of the same target continues it. An incomplete body that the game keeps goes
+// there too. Where a body goes depends on the response's status (only a 2xx answer's body is the
+// file; another's is the server's message, kept in memory for the game to read), so writes wait
+// until Place says where they go.
 #pragma once
 
 #include <cpprest/astreambuf.h>
@@ -22,11 +24,13 @@
 
 namespace fetchling::query {
 
-// Where a resumable download's body goes.
+// Where a download's body goes.
 enum class PartPlacement {
+  Beside,    // a new file beside the target (not resumable)
   Append,    // after the part's bytes: the server sent the rest
   Restart,   // over the part, emptied first: the server sent the whole file
   Complete,  // nowhere: the part is the whole file already
+  Memory,    // into memory, up to a limit: the server's message, not the file
   Refuse,    // nowhere, and the part is left as it was
 };
 
@@ -40,25 +44,35 @@ class DownloadFileBuffer final
   DownloadFileBuffer(const DownloadFileBuffer&) = delete;
   DownloadFileBuffer& operator=(const DownloadFileBuffer&) = delete;
 
-  // Creates the file beside the target unless that was done already; false when it cannot be.
-  bool Open();
   std::uint64_t BytesWritten() const { return bytesWritten_; }
+  // Every body byte taken, wherever it went (the file, memory, or nowhere).
+  std::uint64_t BytesTaken() const { return bytesTaken_; }
   // What the target's file will hold: the part's bytes kept and those written since.
   std::uint64_t BytesOnDisk() const { return keptBytes_ + bytesWritten_; }
 
   bool IsResumable() const { return resumable_; }
   // The bytes of the part file when the download started, which it asks the server to skip.
   std::uint64_t PartBytes() const { return partBytes_; }
-  // Resumable only, once: where the body goes. Writes before it wait for it.
-  void Place(PartPlacement placement);
-  // Resumable only: closes the part file and leaves it for a later download to continue.
-  void KeepPart();
+  // Once: where the body goes. Writes before it wait for it. `memoryLimit`: the most bytes kept
+  // in memory; those beyond are dropped.
+  void Place(PartPlacement placement, std::uint64_t memoryLimit = 0);
+  // Whether the body went to memory; its bytes, taken once the body is whole.
+  bool InMemory() const;
+  std::vector<std::uint8_t> TakeMemory();
+  // What tells a later resume whether the server's file is still this one (its ETag, else its
+  // Last-Modified), saved beside the part when the part is made; set before Place.
+  void SetValidator(std::string validator);
+  // The validator saved beside the part when the download started; empty when none.
+  const std::string& SavedValidator() const { return savedValidator_; }
+  // Closes the file and leaves what arrived as TARGET.part for a later resumable download to
+  // continue; the target keeps what it had. 0, or the Windows code of the failure to move it.
+  std::uint32_t KeepPart();
   // The Windows code of the first failure to open or write the file; 0 when none.
   std::uint32_t Error() const { return error_; }
 
-  // How the query ends for its file: moved over the target (a whole body, or an incomplete one
-  // the game asked to keep), or deleted. Once only; later writes fail. 0, or the Windows code of
-  // the failure to move or delete; nothing to do (no file was created) is 0 too.
+  // How the query ends for its file: moved over the target (a whole body), or deleted. Once only;
+  // later writes fail. 0, or the Windows code of the failure to move or delete; nothing to do (no
+  // file was created) is 0 too.
   std::uint32_t MoveOverTarget();
   std::uint32_t Discard();
   // The file being written, beside the target; empty before it was created.
@@ -96,6 +110,8 @@ class DownloadFileBuffer final
 
  private:
   bool OpenLocked();
+  // Puts the bytes where the body was placed; false when the file fails them.
+  bool TakeLocked(const std::uint8_t* bytes, size_t count);
   // Writes everything or records the failure; false on failure.
   bool WriteLocked(const std::uint8_t* bytes, size_t count);
   // Closes the file for good: nothing is created or written after it.
@@ -114,12 +130,22 @@ class DownloadFileBuffer final
   // what they set off may write again.
   void TellSettled(std::unique_lock<std::mutex>& lock);
 
+  // The validator's file, made when the part is made and deleted with it.
+  void SaveValidatorLocked();
+  void DeleteValidatorLocked();
+
   const std::string target_;
   const bool resumable_ = false;
-  const std::string partPath_;  // resumable only
+  const std::string partPath_;
   std::uint64_t partBytes_ = 0;
+  std::string savedValidator_;
+  std::string validator_;
+  bool inMemory_ = false;
+  std::uint64_t memoryLimit_ = 0;
+  std::vector<std::uint8_t> memory_;
+  std::atomic<std::uint64_t> bytesTaken_{0};
   std::atomic<std::uint64_t> keptBytes_{0};
-  bool placed_ = true;      // a resumable download's writes wait until it is placed
+  bool placed_ = false;     // writes wait until the body is placed
   bool dropsBody_ = false;  // placed nowhere: the body is taken and dropped
   std::vector<PendingWrite> pending_;
   Outcomes settled_;

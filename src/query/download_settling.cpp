@@ -14,14 +14,10 @@ void SettleDownload(QueryOwner& owner, QueryRecord& query) {
   const std::u16string& target = query.request.downloadToPath;
   // While the object is being destroyed its owner reports nothing.
   if (query.cancelToken.is_canceled()) {
-    if (!query.deleteIncompleteDownload && file.IsResumable()) {
-      // The game asked to keep what arrived: its part file waits for the next download.
-      file.KeepPart();
-      return;
-    }
     if (!query.deleteIncompleteDownload) {
-      // The game asked to keep what arrived: it takes the target's place.
-      const std::uint32_t error = file.MoveOverTarget();
+      // The game asked to keep what arrived: it waits as TARGET.part for a resumable download to
+      // continue it, and the target keeps what it had.
+      const std::uint32_t error = file.KeepPart();
       if (error != platform::kErrorSuccess) {
         owner.ReportError(DownloadFileErrorText(target, error), u"Cancelling the query",
                           query.request.name);

@@ -6,8 +6,8 @@
 
 namespace fetchling::query {
 
-// Moves a download's file over its target when the body arrived whole, or when the game asked to
-// keep an incomplete one; otherwise deletes it. Reports what fails to `owner`.
+// Moves a download's file over its target when a 2xx body arrived whole; keeps an incomplete one
+// the game asked to keep as TARGET.part; otherwise deletes it. Reports what fails to `owner`.
 void SettleDownload(QueryOwner& owner, QueryRecord& query);
 
 }  // namespace fetchling::query

@@ -79,6 +79,9 @@ struct QueryResponse {
   // The download-to file, written while the body arrives, and the stream the library writes to.
   std::shared_ptr<DownloadFileBuffer> downloadFile;
   concurrency::streams::ostream downloadFileStream;
+  // A download's answer that was not its file (an error status, say): its body was kept in
+  // memory as the text, for the game to read the server's message.
+  bool keptAsText = false;
   // A resumable download's part file is deleted at the end rather than kept to resume.
   bool dropPart = false;
   // A resumable download refused the response for its status.

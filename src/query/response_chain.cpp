@@ -15,6 +15,7 @@
 #include "query/library_text.hpp"
 #include "query/response_limits.hpp"
 #include "query/resume_answer.hpp"
+#include "text/ascii_case.hpp"
 #include "text/utf.hpp"
 #include "text/wide_text_stream.hpp"
 
@@ -41,9 +42,34 @@ class RefusedBody : public std::runtime_error {
   explicit RefusedBody(const std::string& report) : std::runtime_error(report) {}
 };
 
+// Whether an answer's body is the file the game asked for: only a 2xx answer's, and not one that
+// has no body by its nature (a HEAD request's, a 204). Any other body is the server's message.
+bool CarriesTheFile(const QueryRecord& query, std::uint16_t status) {
+  return status >= 200 && status <= 299 && status != 204 &&
+         !text::EqualsIgnoringAsciiCase(query.request.method, std::u16string_view(u"HEAD"));
+}
+
+// What tells a later resume whether the server's file changed: its ETag, else its Last-Modified.
+std::string Validator(const web::http::http_headers& headers) {
+  for (const auto& name : {web::http::header_names::etag, web::http::header_names::last_modified}) {
+    const auto found = headers.find(name);
+    if (found != headers.end() && !found->second.empty()) {
+      return utility::conversions::to_utf8string(found->second);
+    }
+  }
+  return {};
+}
+
 // A resumable download learns from the status whether its body continues the part file.
 void PlaceResumedBody(QueryRecord& query, const http_response& headers) {
   DownloadFileBuffer& file = *query.response.downloadFile;
+  if (!CarriesTheFile(query, query.response.statusCode) && query.response.statusCode != 416) {
+    // The part stays as it was; an error status is the game's to read, and an error.
+    query.response.refusedStatus =
+        !(query.response.statusCode >= 200 && query.response.statusCode <= 299);
+    file.Place(PartPlacement::Memory, query.request.textLimit);
+    return;
+  }
   const ResumeAnswer answer = ReadResumeAnswer(
       query.response.statusCode, query.response.reasonPhrase, headers.headers(), file.PartBytes());
   query.progress.downloadOffset = answer.offset;
@@ -53,7 +79,6 @@ void PlaceResumedBody(QueryRecord& query, const http_response& headers) {
   file.Place(answer.placement);
   if (!answer.problem) return;
   query.response.dropPart = answer.dropPart;
-  query.response.refusedStatus = answer.byStatus;
   // None of the body is wanted.
   query.transferSource.cancel();
   throw RefusedBody(text::Utf16ToUtf8(*answer.problem));
@@ -73,11 +98,17 @@ pplx::task<http_response> TakeHeaders(QueryRecord& query, Stage& stage,
     query.transferSource.cancel();
     throw RefusedBody();
   }
+  if (query.request.isFileDownload) {
+    query.response.downloadFile->SetValidator(Validator(headers.headers()));
+  }
   if (query.request.isFileDownload && query.response.downloadFile->IsResumable()) {
     PlaceResumedBody(query, headers);
   } else if (query.request.isFileDownload) {
     // Even an empty body leaves a file; a failure here is reported once the body is in.
-    query.response.downloadFile->Open();
+    query.response.downloadFile->Place(CarriesTheFile(query, query.response.statusCode)
+                                           ? PartPlacement::Beside
+                                           : PartPlacement::Memory,
+                                       query.request.textLimit);
   } else {
     query.response.bodyStream = headers.body();
   }
@@ -104,16 +135,23 @@ void ReceiveBody(QueryRecord& query, Stage& stage, const http_response& whole) {
   // The limit may have been passed as the last block arrived; a file may have failed to write.
   if (query.tooLarge) throw RefusedBody();
   if (query.request.isFileDownload) {
-    if (query.response.downloadFile->Error() != 0) throw RefusedBody();
+    DownloadFileBuffer& file = *query.response.downloadFile;
+    if (file.Error() != 0) throw RefusedBody();
     if (BodyBrokeOff(query, whole)) throw RefusedBody(kBodyBrokeOff);
-    return;
+    // Not the file: the server's message, kept as the text.
+    if (!file.InMemory()) return;
+    query.response.keptAsText = true;
+    query.response.bytes = file.TakeMemory();
+  } else {
+    query.response.bytes = TakeBytes(whole);
+    if (BodyBrokeOff(query, whole)) throw RefusedBody(kBodyBrokeOff);
   }
-  query.response.bytes = TakeBytes(whole);
-  if (BodyBrokeOff(query, whole)) throw RefusedBody(kBodyBrokeOff);
   stage = Stage::Text;
   query.response.content = BodyText(query.response.contentType, query.response.bytes);
-  // Its size in bytes as UTF-16.
-  query.progress.downloadTotal = 2 * static_cast<std::uint64_t>(query.response.content.size());
+  // Its size in bytes as UTF-16; a download's size is that of its file.
+  if (!query.request.isFileDownload) {
+    query.progress.downloadTotal = 2 * static_cast<std::uint64_t>(query.response.content.size());
+  }
 }
 
 // The report of the failure that ended the chain at `stage`; nothing when the query did not fail.
@@ -153,8 +191,11 @@ std::optional<std::u16string> Problem(const QueryRecord& query, Stage stage,
 // arrived, so that the game can still read what the server said.
 std::optional<std::u16string> ErrorStatus(const QueryRecord& query) {
   const std::uint16_t status = query.response.statusCode;
-  if (!query.request.errorStatusesAreErrors || status < 400 || status > 599) return std::nullopt;
   if (query.cancelToken.is_canceled()) return std::nullopt;
+  const bool refused = query.response.refusedStatus;
+  if (!refused && (!query.request.errorStatusesAreErrors || status < 400 || status > 599)) {
+    return std::nullopt;
+  }
   return ServerAnsweredText(status, query.response.reasonPhrase);
 }
 
@@ -167,7 +208,6 @@ void Conclude(QueryOwner& owner, const std::shared_ptr<QueryRecord>& query, Stag
   try {
     std::optional<std::u16string> problem = Problem(*query, stage, outcome);
     if (!problem) statusProblem = ErrorStatus(*query);
-    if (problem && query->response.refusedStatus) statusProblem = std::exchange(problem, {});
     if (problem || statusProblem) query->failed = true;
     if (problem) owner.ReportError(*problem, kRunningAQuery, query->request.name);
   } catch (const std::bad_alloc&) {
@@ -176,8 +216,10 @@ void Conclude(QueryOwner& owner, const std::shared_ptr<QueryRecord>& query, Stag
   }
   if (query->request.isFileDownload) {
     query->progress.bytesDownloaded = query->response.downloadFile->BytesOnDisk();
-    // The announced length was that of the compressed body; the game's size is the file's.
-    if (query->request.compressed)
+    // The game's size is that of what the file holds, not the announced length: none for an
+    // answer that is not the file (HEAD, 204, an error status), the decoded size of a compressed
+    // body.
+    if (!query->failed || query->response.keptAsText || query->request.compressed)
       query->progress.downloadTotal = query->progress.bytesDownloaded.load();
   } else if (stage != Stage::Text) {
     // No text was decoded: the size read is that of the empty text.

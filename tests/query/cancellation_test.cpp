@@ -131,7 +131,7 @@ TEST(Cancellation, DestructionDoesNotWaitForTheServer) {
   EXPECT_EQ(next.completed, std::vector<std::u16string>{u"next"});
 }
 
-TEST(Cancellation, CancelledDownloadReachesItsTargetOnlyWithoutTheMarkOfTheFirstCancel) {
+TEST(Cancellation, CancelledDownloadIsKeptAsAPartOnlyWithoutTheMarkOfTheFirstCancel) {
   const struct {
     const char* what;
     std::vector<std::int32_t> deletes;
@@ -152,14 +152,16 @@ TEST(Cancellation, CancelledDownloadReachesItsTargetOnlyWithoutTheMarkOfTheFirst
     ASSERT_TRUE(game.RunUntilNoQueryRuns());
     EXPECT_TRUE(game.errors.empty()) << "a transfer cancelled after its headers ends quietly";
     EXPECT_TRUE(game.completed.empty());
-    EXPECT_EQ(folder.Names(), std::vector<std::string>{"partial.bin"});
-    // Kept: what arrived took the old file's place. Deleted: only what the query wrote went.
-    const std::uintmax_t size = std::filesystem::file_size(path);
+    // Kept: what arrived waits beside the old file as its part. Deleted: only what the query
+    // wrote went. The old file stays either way.
+    EXPECT_EQ(std::filesystem::file_size(path), 3u) << "the old file";
     if (c.kept) {
+      EXPECT_EQ(folder.Names(), (std::vector<std::string>{"partial.bin", "partial.bin.part"}));
+      const std::uintmax_t size = std::filesystem::file_size(folder.Path() / "partial.bin.part");
       EXPECT_GE(size, kBlock);
       EXPECT_LT(size, 16 * kBlock);
     } else {
-      EXPECT_EQ(size, 3u) << "the old file";
+      EXPECT_EQ(folder.Names(), std::vector<std::string>{"partial.bin"});
     }
   }
 }
@@ -177,7 +179,7 @@ TEST(Cancellation, PrefixSelectsQueriesIgnoringCase) {
   EXPECT_EQ(game.Integer(fetchling_test::kRunningTotalQueries, {std::u16string(u"upload")}), 1);
   game.Cancel(u"", 0);
   ASSERT_TRUE(game.RunUntilNoQueryRuns());
-  EXPECT_EQ(folder.Names(), std::vector<std::string>{"upload"}) << "kept by the second cancel";
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"upload.part"}) << "kept by the second cancel";
   EXPECT_TRUE(game.errors.empty());
 }
 
@@ -222,8 +224,8 @@ TEST(Cancellation, DestructionKeepsPartialDownloadsOnlyWithoutTheProperty) {
             : std::initializer_list<unsigned>{});
     StartStalledDownload(game, server, path, u"dl");
     game.Destroy();
-    EXPECT_EQ(folder.Names(), std::vector<std::string>{"partial.bin"});
-    EXPECT_EQ(std::filesystem::file_size(path) > 3u, !property);
+    EXPECT_EQ(std::filesystem::file_size(path), 3u) << "the old file";
+    EXPECT_EQ(std::filesystem::exists(folder.Path() / "partial.bin.part"), !property);
     EXPECT_TRUE(server.WaitForOpenConnections(0, fetchling_test::kGenerous));
   }
 }

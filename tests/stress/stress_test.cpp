@@ -123,18 +123,23 @@ class Round {
         EXPECT_TRUE(exists && ReadFile(query.file) == expected) << "a completed download";
         continue;
       }
-      if (!exists) continue;
-      // What stays without a completion is what the game asked to keep: a beginning.
-      const std::string kept = ReadFile(query.file);
+      // A query that ended as the object was destroyed may have placed its file untold.
+      if (exists) {
+        EXPECT_TRUE(ReadFile(query.file) == expected) << "only a whole body replaces";
+      }
+      const std::filesystem::path part = query.file.string() + ".part";
+      if (!std::filesystem::exists(part)) continue;
+      // What stays without a completion is what the game asked to keep: a beginning, as the part.
+      const std::string kept = ReadFile(part);
       EXPECT_TRUE(expected.compare(0, kept.size(), kept) == 0) << "a prefix of the body";
       // Destruction overwrites the mark of a cancel whose query had not ended yet.
       const bool keptByCancel = query.cancelled && !query.deleteMark;
       const bool keptByDestruction = destroyed_ && !deleteOnDestroy_;
-      const bool keepAsked = keptByCancel || keptByDestruction;
-      EXPECT_TRUE(keepAsked || kept == expected);
+      EXPECT_TRUE(keptByCancel || keptByDestruction);
     }
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-      EXPECT_EQ(entry.path().extension(), ".bin") << "left behind: " << entry.path();
+      const std::filesystem::path extension = entry.path().extension();
+      EXPECT_TRUE(extension == ".bin" || extension == ".part") << "left behind: " << entry.path();
     }
     // Only a cancel before the response arrives is an error; nothing else fails here.
     std::size_t cancelled = 0;
