@@ -117,6 +117,30 @@ TEST(DownloadReplacement, AWhole2xxAnswerReplacesTheTarget) {
   }
 }
 
+// Answers without a body say nothing was saved, whatever length they announce, and leave the
+// target as it was.
+TEST(DownloadReplacement, AnswersWithoutABodySaveNothing) {
+  const struct {
+    const char* what;
+    std::u16string method;
+    Reply reply;
+  } cases[] = {
+      {"HEAD", u"HEAD", Answer(200, "the new patch")},
+      {"204", u"GET", Answer(204, "")},
+      {"304", u"GET", Answer(304, "")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Reply reply = c.reply;
+    reply.announcedLength = 5000;
+    const Outcome outcome = Download(reply, false, c.method);
+    EXPECT_TRUE(outcome.errors.empty());
+    EXPECT_EQ(outcome.completed, std::vector<std::u16string>{u"patch"});
+    EXPECT_EQ(outcome.size, 0);
+    EXPECT_TRUE(outcome.target == kGoodFile);
+  }
+}
+
 // A large body whose server stops sending after its first part.
 constexpr std::uint64_t kSent = 600000;
 Reply Stalled() {
