@@ -25,6 +25,7 @@ std::optional<std::uint64_t> LeadingNumber(std::string_view& text) {
 
 struct ContentRange {
   std::optional<std::uint64_t> first;  // nothing in "bytes */total"
+  std::uint64_t last = 0;
   std::optional<std::uint64_t> total;  // nothing in "bytes first-last/*"
 };
 
@@ -44,7 +45,9 @@ std::optional<ContentRange> ReadContentRange(const web::http::http_headers& head
     range.first = LeadingNumber(text);
     if (!range.first || text.empty() || text.front() != '-') return std::nullopt;
     text.remove_prefix(1);
-    if (!LeadingNumber(text)) return std::nullopt;
+    const std::optional<std::uint64_t> last = LeadingNumber(text);
+    if (!last || *last < *range.first) return std::nullopt;
+    range.last = *last;
   }
   if (text.empty() || text.front() != '/') return std::nullopt;
   text.remove_prefix(1);
@@ -67,18 +70,32 @@ ResumeAnswer Refused(std::u16string problem, bool dropPart = false) {
 ResumeAnswer ReadResumeAnswer(std::uint16_t status, std::u16string_view reason,
                               const web::http::http_headers& headers, std::uint64_t partBytes) {
   if (partBytes > 0 && status == kPartialContent) {
+    // Checked before a byte is placed: the rest, from the part's end to the file's.
     const std::optional<ContentRange> range = ReadContentRange(headers);
-    if (!range || range->first != partBytes) {
+    if (!range || range->first != partBytes || (range->total && range->last + 1 != *range->total)) {
       return Refused(
           u"The server sent another part of the file than the rest that was asked for; the "
           u"partial file was kept.");
     }
+    // The body must be exactly that range: a body framed otherwise could end anywhere.
+    const std::uint64_t length = range->last - partBytes + 1;
+    if (!headers.has(web::http::header_names::content_length) ||
+        headers.content_length() != length) {
+      return Refused(
+          u"The server's partial answer is not as long as the range it names; the partial file "
+          u"was kept.");
+    }
     return ResumeAnswer{PartPlacement::Append, partBytes, std::nullopt, false};
   }
   if (partBytes > 0 && status == kRangeNotSatisfiable) {
-    // Nothing lies beyond the part: it is the whole file, unless the server's file is another.
+    // Nothing lies beyond the part: it is the whole file, when the server says so.
     const std::optional<ContentRange> range = ReadContentRange(headers);
-    if (range && range->total && *range->total != partBytes) {
+    if (!range || !range->total || range->first) {
+      return Refused(
+          u"The server refused the rest of the file without naming the file's size; the partial "
+          u"file was kept.");
+    }
+    if (*range->total != partBytes) {
       return Refused(
           u"The partial file of the download does not match the file on the server; it was "
           u"deleted, so that the next download starts over.",

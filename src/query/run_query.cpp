@@ -108,6 +108,13 @@ web::http::http_request BuildRequest(const std::shared_ptr<QueryRecord>& query,
       request.headers().add(
           web::http::header_names::range,
           utility::conversions::to_string_t("bytes=" + std::to_string(partBytes) + "-"));
+      // A file that changed since the part was made comes whole (200), replacing the part.
+      const std::string& validator = received.downloadFile->SavedValidator();
+      if (!validator.empty()) {
+        request.headers().remove(web::http::header_names::if_range);
+        request.headers().add(web::http::header_names::if_range,
+                              utility::conversions::to_string_t(validator));
+      }
     }
   }
   return request;

@@ -3,6 +3,7 @@
 // a whole file.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -178,6 +179,21 @@ TEST(Resume, ProgressCountsTheWholeFile) {
   EXPECT_TRUE(ReadFile(target) == kFile);
 }
 
+constexpr char16_t kAnotherPart[] =
+    u"The server sent another part of the file than the rest that was asked for; the partial "
+    u"file was kept.";
+constexpr char16_t kNotItsLength[] =
+    u"The server's partial answer is not as long as the range it names; the partial file was "
+    u"kept.";
+
+Reply Partial(std::string body, std::optional<std::string> contentRange, int status = 206) {
+  Reply reply;
+  reply.status = status;
+  reply.body = std::move(body);
+  if (contentRange) reply.extraHeaders = {{"Content-Range", *contentRange}};
+  return reply;
+}
+
 TEST(Resume, RefusedAnswersLeaveTargetAndPartAlone) {
   const struct {
     const char* what;
@@ -214,6 +230,15 @@ TEST(Resume, RefusedAnswersLeaveTargetAndPartAlone) {
        u"The server sent another part of the file than the rest that was asked for; the partial "
        u"file was kept.",
        true},
+      {"a 206 that stops short of the file's end", Partial("abc", "bytes 2000-2002/9999"),
+       kAnotherPart, true},
+      {"a 206 longer than its range", Partial("abcdef", "bytes 2000-2002/2003"), kNotItsLength,
+       true},
+      {"a 206 shorter than its range", Partial("abc", "bytes 2000-2999/3000"), kNotItsLength, true},
+      {"a 416 that names no size", Partial("", std::nullopt, 416),
+       u"The server refused the rest of the file without naming the file's size; the partial "
+       u"file was kept.",
+       true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -238,6 +263,46 @@ TEST(Resume, RefusedAnswersLeaveTargetAndPartAlone) {
       EXPECT_FALSE(std::filesystem::exists(part));
     }
   }
+}
+
+// The validator of the file a part came from goes with the resume as If-Range: a file changed
+// since then comes whole and replaces the part, never mixed with it.
+TEST(Resume, AChangedFileStartsOver) {
+  fetchling_test::TempFolder folder;
+  const std::filesystem::path target = folder.Path() / "patch.bin";
+  const std::filesystem::path part = folder.Path() / "patch.bin.part";
+  const std::string changed = fetchling::testing::DeterministicBytes(4, 0, kFile.size());
+  LoopbackServer server;
+  std::atomic<bool> firstVersion{true};
+  server.Route("/file", [&](const ReceivedRequest& request) {
+    Reply reply;
+    reply.contentType = "application/octet-stream";
+    reply.body = firstVersion ? kFile : changed;
+    reply.extraHeaders = {{"ETag", firstVersion ? "\"v1\"" : "\"v2\""}};
+    if (firstVersion) reply.stallAfter = 2 * kBlock;
+    // A range is only honoured for the current version; this test never needs it.
+    EXPECT_EQ(request.headers.count("if-range"), firstVersion ? 0u : 1u);
+    return reply;
+  });
+  const auto download = [&] {
+    QueryGame game;
+    game.Object().Action(fetchling_test::kSetTimeout, {std::int32_t{1}});
+    game.DownloadTo(target.string());
+    game.Object().Action(fetchling_test::kResumeDownload, {});
+    game.Run(u"GET", server.Url("/file"), u"patch");
+    EXPECT_TRUE(game.RunUntilNoQueryRuns());
+    return game.errors.size();
+  };
+  EXPECT_EQ(download(), 1u) << "the first version stalls";
+  ASSERT_GT(ReadFile(part).size(), 0u);
+  EXPECT_EQ(ReadFile(folder.Path() / "patch.bin.part.validator"), "\"v1\"");
+  firstVersion = false;
+  EXPECT_EQ(download(), 0u);
+  const std::vector<ReceivedRequest> received = server.Received();
+  ASSERT_EQ(received.size(), 2u);
+  EXPECT_EQ(received[1].headers.at("if-range"), "\"v1\"");
+  EXPECT_TRUE(ReadFile(target) == changed) << "the new file, not a mix";
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"patch.bin"}) << "part and validator gone";
 }
 
 TEST(Resume, CancelKeepsOrDeletesThePart) {
