@@ -160,6 +160,10 @@ dependency() {
 
 usage="usage: build-deps.sh linux|windows OUTPUT.cmake"
 [[ -n "$output" ]] || { echo "$usage" >&2; exit 2; }
+# One build of a target's dependencies at a time: configures of several build folders (or a test
+# run beside a developer's build) would otherwise build the same prefix at once.
+exec 9>"$cache/.lock-$target"
+flock 9
 bash "$here/deb-src.sh"
 mkdir -p "$(dirname "$output")"
 case "$target" in
