@@ -52,6 +52,10 @@ struct CreatedFile {
 // Paths are UTF-8; both '/' and '\\' separate folders.
 // True when `path` names a regular file. Never opens it: opening a named pipe waits for a writer.
 bool IsRegularFile(const std::string& path);
+// True when `path` names a device or a pipe that the system opens without its being a file that
+// exists in a folder (Windows: "\\.\" paths and the old device names, for which nothing reads as
+// existing). On POSIX every device and pipe is in the file tree, so this is false there.
+bool NamesDeviceOrPipe(const std::string& path);
 // Creates a new, empty file in the folder of `target` with a name of its own, made from the
 // target's name; for a download that replaces the target only once it is complete.
 CreatedFile CreateFileBeside(const std::string& target);

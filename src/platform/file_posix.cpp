@@ -78,6 +78,10 @@ bool IsRegularFile(const std::string& path) {
   return !native.empty() && ::stat(native.c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
+bool NamesDeviceOrPipe(const std::string&) {
+  return false;
+}
+
 NewFileTry CreateNewFile(const std::string& nativePath) {
   NewFileTry made;
   const int descriptor =

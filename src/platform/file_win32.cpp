@@ -84,6 +84,10 @@ bool IsRegularFile(const std::string& path) {
          (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
 }
 
+bool NamesDeviceOrPipe(const std::string& path) {
+  return NamesDevice(WidePath(path));
+}
+
 NewFileTry CreateNewFile(const std::string& nativePath) {
   NewFileTry made;
   const HANDLE handle = CreateFileW(WidePath(nativePath).c_str(), GENERIC_WRITE, FILE_SHARE_READ,

@@ -173,9 +173,11 @@ void QueryEngine::SetDownloadToPath(const std::u16string& filePath) {
   }
   const std::string utf8Path = text::Utf16ToUtf8(filePath);
   // A path with nothing there yet is accepted without looking at its folder. Anything there but a
-  // regular file (a folder, a named pipe, a device) is nothing a download can replace.
-  if (platform::FileExists(utf8Path) &&
-      (!platform::IsRegularFile(utf8Path) || !platform::IsWritable(utf8Path))) {
+  // regular file (a folder, a named pipe, a device) is nothing a download can replace; nor is a
+  // device or pipe that the system opens by name though nothing there reads as existing.
+  if (platform::NamesDeviceOrPipe(utf8Path) ||
+      (platform::FileExists(utf8Path) &&
+       (!platform::IsRegularFile(utf8Path) || !platform::IsWritable(utf8Path)))) {
     owner.ReportError(u"File path given is not writeable.", kAction);
     return;
   }
