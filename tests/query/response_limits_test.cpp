@@ -8,6 +8,7 @@
 #include "server/loopback_server.hpp"
 #include "support/own_plugin.hpp"
 #include "support/temp_folder.hpp"
+#include "support/under_wine.hpp"
 
 namespace {
 
@@ -75,6 +76,10 @@ TEST(ResponseLimits, ResponsesUpToTheLimitAndDownloadsPastItComplete) {
 }
 
 TEST(ResponseLimits, HeadersThatNeverEndFailTheQueryAtTheTimeout) {
+  if (fetchling_test::UnderWine())
+    GTEST_SKIP() << "Wine restarts WinHTTP's wait for the response headers with every byte that "
+                    "arrives, where Windows bounds the whole wait, so headers that never end are "
+                    "never timed out under Wine";
   const fusion_host::ScopedTestSetting timeout("responseTimeoutMs", 1000);
   LoopbackServer server;
   Reply endless;

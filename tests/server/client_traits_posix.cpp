@@ -4,7 +4,9 @@
 
 namespace fetchling::testing {
 
-const BodyEnd kBrokenBodyEnd = BodyEnd::kError;
+bool IsBrokenOff(BodyEnd end) {
+  return end == BodyEnd::kError;
+}
 bool EndedByReset(const boost::system::error_code& ending) {
   return ending == boost::asio::error::connection_reset;
 }

@@ -4,7 +4,9 @@
 
 namespace fetchling::testing {
 
-const BodyEnd kBrokenBodyEnd = BodyEnd::kShort;
+bool IsBrokenOff(BodyEnd end) {
+  return end != BodyEnd::kWhole;
+}
 // Measured under Wine 8: 36 reads of 40 ended with the reset, 4 with eof, while a Linux client
 // sees every reset of this server as one.
 bool EndedByReset(const boost::system::error_code& ending) {

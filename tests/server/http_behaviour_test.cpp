@@ -192,7 +192,7 @@ TEST(HttpBehaviour, StalledReplyEndsPromptlyWhenTheServerGoes) {
   const auto started = Clock::now();
   server.reset();
   EXPECT_LT(Clock::now() - started, 1s);
-  EXPECT_EQ(EndOf(body, 1000), kBrokenBodyEnd);
+  EXPECT_PRED1(IsBrokenOff, EndOf(body, 1000));
   observed.wait();
 }
 
@@ -226,7 +226,7 @@ TEST(HttpBehaviour, ResetAndShortBodiesBreakOff) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
     auto client = MakeClient(server.Url());
-    EXPECT_EQ(EndOf(Get(client, c.path).get().extract_vector(), c.announced), kBrokenBodyEnd);
+    EXPECT_PRED1(IsBrokenOff, EndOf(Get(client, c.path).get().extract_vector(), c.announced));
   }
   EXPECT_TRUE(server.WaitForOpenConnections(0, 5s));
 }

@@ -1,0 +1,9 @@
+#include "support/under_wine.hpp"
+
+namespace fetchling_test {
+
+bool UnderWine() {
+  return false;
+}
+
+}  // namespace fetchling_test
