@@ -24,10 +24,13 @@ using fetchling_test::kRunning;
 // The library moves a download's body in blocks of this size, and reports progress after each.
 constexpr std::uint64_t kBlock = 256 * 1024;
 
-// A server whose /held route never answers and whose /stalled route sends the headers of a
-// 16-block body and its first two blocks, then nothing more.
+// A server whose /held route never answers, whose /stalled route sends the headers of a 16-block
+// body and its first two blocks, then nothing more, and whose /slow route sends 200 KiB in 4 KiB
+// pieces 100 ms apart: about 5 seconds, with each piece well within any timeout here.
 class StallingServer : public LoopbackServer {
  public:
+  static constexpr std::uint64_t kSlowBytes = 200 * 1024;
+
   StallingServer() {
     Route("/held", [](const ReceivedRequest&) {
       Reply reply;
@@ -39,6 +42,14 @@ class StallingServer : public LoopbackServer {
       reply.contentType = "application/octet-stream";
       reply.generated = Reply::Generated{16 * kBlock, 3};
       reply.stallAfter = 2 * kBlock;
+      return reply;
+    });
+    Route("/slow", [](const ReceivedRequest&) {
+      Reply reply;
+      reply.contentType = "application/octet-stream";
+      reply.generated = Reply::Generated{kSlowBytes, 5};
+      reply.trickleChunk = 4 * 1024;
+      reply.trickleDelay = std::chrono::milliseconds(100);
       return reply;
     });
   }
@@ -228,6 +239,23 @@ TEST(Cancellation, DestructionKeepsPartialDownloadsOnlyWithoutTheProperty) {
     EXPECT_EQ(std::filesystem::exists(folder.Path() / "partial.bin.part"), !property);
     EXPECT_TRUE(server.WaitForOpenConnections(0, fetchling_test::kGenerous));
   }
+}
+
+// Under Wine the next request gets the handle value that a cancel has just freed, while the
+// cancelled request ends only at the library's timeout: its end must not reach the next query.
+TEST(Cancellation, ACancelledRequestThatEndsLaterLeavesTheNextQueryAlone) {
+  const fusion_host::ScopedTestSetting timeout("responseTimeoutMs", kLibraryTimeoutMs);
+  StallingServer server;
+  QueryGame game;
+  game.Run(u"GET", server.Url("/held"), u"held");
+  ASSERT_TRUE(server.WaitForRequests(1, fetchling_test::kGenerous));
+  game.Cancel(u"held", 1);
+  game.Run(u"GET", server.Url("/slow"), u"slow");
+  ASSERT_TRUE(game.RunUntilNoQueryRuns());
+  EXPECT_EQ(game.errors, (std::vector<ErrorEvent>{{u"Operation canceled", kRunning}}));
+  EXPECT_EQ(game.completed, std::vector<std::u16string>{u"slow"});
+  EXPECT_EQ(game.Integer(fetchling_test::kResponseBodyByteCount),
+            std::int32_t(StallingServer::kSlowBytes));
 }
 
 TEST(Cancellation, DestructionAbandonsARequestTheServerNeverAnswers) {
