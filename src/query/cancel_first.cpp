@@ -1,29 +1,52 @@
 #include "query/cancel_first.hpp"
 
+#include <atomic>
 #include <exception>
+#include <memory>
+#include <optional>
 #include <system_error>
 
 namespace fetchling::query {
+namespace {
+
+// The outcome that comes first, and a flag that lets exactly one of the two set it: pplx's event
+// is not safe against a set and a set_exception racing on two threads (the loser's exception is
+// dropped unobserved, which ends the process).
+struct FirstOutcome {
+  pplx::task_completion_event<web::http::http_response> event;
+  std::atomic<bool> taken{false};
+};
+
+}  // namespace
 
 pplx::task<web::http::http_response> CancelFirst(pplx::task<web::http::http_response> library,
                                                  const pplx::cancellation_token& token) {
-  // Whichever sets it first wins; the other's outcome is dropped.
-  const pplx::task_completion_event<web::http::http_response> first;
+  const auto first = std::make_shared<FirstOutcome>();
   library.then([first](pplx::task<web::http::http_response> ended) {
+    // Read in any case, so that a failure that comes second still counts as seen.
+    std::optional<web::http::http_response> response;
+    std::exception_ptr failure;
     try {
-      first.set(ended.get());
+      response = ended.get();
     } catch (...) {
-      first.set_exception(std::current_exception());
+      failure = std::current_exception();
+    }
+    if (first->taken.exchange(true)) return;
+    if (failure) {
+      first->event.set_exception(failure);
+    } else {
+      first->event.set(*response);
     }
   });
   if (token.is_cancelable()) {
     // The failure the library gives for a cancelled request, so that it reads the same.
     token.register_callback([first] {
-      first.set_exception(std::make_exception_ptr(web::http::http_exception(
+      if (first->taken.exchange(true)) return;
+      first->event.set_exception(std::make_exception_ptr(web::http::http_exception(
           static_cast<int>(std::errc::operation_canceled), std::generic_category())));
     });
   }
-  return pplx::create_task(first);
+  return pplx::create_task(first->event);
 }
 
 }  // namespace fetchling::query
