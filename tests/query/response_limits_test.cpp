@@ -34,6 +34,9 @@ Reply TextOf(std::uint64_t size, Reply::Framing framing) {
 
 TEST(ResponseLimits, ResponsesPastTheLimitFailWithOneErrorNamingIt) {
   const fusion_host::ScopedTestSetting limit("textResponseLimit", kLimit);
+  // Under Wine the system keeps the connection of a stopped transfer until the library's timeout
+  // ends its wait: lowered well below the bound this test waits for the connection to close.
+  const fusion_host::ScopedTestSetting timeout("responseTimeoutMs", 5000);
   const struct {
     const char* what;
     Reply reply;
