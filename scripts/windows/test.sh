@@ -30,8 +30,9 @@ prefix="$(bash "$here/wine-setup.sh")"
 export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY WAYLAND_DISPLAY
 # One wineserver for the whole stage, so that each program starts in a fraction of a second. Its
-# output goes nowhere: Wine's services inherit it, and a pipe would never close.
-wineserver -p >/dev/null 2>&1 </dev/null
+# output goes nowhere: Wine's services inherit it, and a pipe would never close. One already
+# serving this prefix (another run's) refuses to start a second, and serves this run as well.
+wineserver -p >/dev/null 2>&1 </dev/null || true
 stop_wine() { wineserver -k >/dev/null 2>&1 || true; }
 trap stop_wine EXIT
 
