@@ -6,7 +6,7 @@
 
 #include <fstream>
 
-#include "platform/special_files.hpp"
+#include "platform/pipes_and_devices.hpp"
 #include "support/temp_folder.hpp"
 
 namespace {

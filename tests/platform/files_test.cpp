@@ -5,9 +5,9 @@
 
 #include <filesystem>
 
+#include "pipes_and_devices.hpp"
 #include "platform/file.hpp"
 #include "platform/system_error.hpp"
-#include "special_files.hpp"
 #include "support/temp_folder.hpp"
 
 namespace {

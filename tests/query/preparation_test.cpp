@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "fusion_host/game_memory.hpp"
-#include "platform/special_files.hpp"
+#include "platform/pipes_and_devices.hpp"
 #include "query/query_game.hpp"
 #include "server/loopback_server.hpp"
 #include "support/own_plugin.hpp"

@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "special_files.hpp"
+#include "pipes_and_devices.hpp"
 
 namespace fetchling_test {
 

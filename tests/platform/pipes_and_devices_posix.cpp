@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "special_files.hpp"
+#include "pipes_and_devices.hpp"
 
 namespace fetchling_test {
 
