@@ -28,11 +28,19 @@ step "Wine: 32-bit programs and a prefix"
 # Registers an emulator first where the kernel refuses 32-bit programs (see wine-setup.sh).
 prefix="$(bash "$here/wine-setup.sh")"
 export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# The suites skip the few cases that the emulator itself breaks (see tests/support/under_wine.hpp).
+if grep -qs '^enabled' /proc/sys/fs/binfmt_misc/fetchling-i386; then
+  export FETCHLING_I386_EMULATED=1
+fi
 unset DISPLAY WAYLAND_DISPLAY
 # One wineserver for the whole stage, so that each program starts in a fraction of a second. Its
 # output goes nowhere: Wine's services inherit it, and a pipe would never close. One already
 # serving this prefix (another run's) refuses to start a second, and serves this run as well.
 wineserver -p >/dev/null 2>&1 </dev/null || true
+# The first program under a new server starts Wine's services, and they inherit its output. Started
+# here, with output nowhere, they hold no pipe of ctest's: its listing of a suite's tests reads one
+# until it closes, and timed out waiting for them.
+wine cmd.exe /c exit >/dev/null 2>&1 </dev/null
 stop_wine() { wineserver -k >/dev/null 2>&1 || true; }
 trap stop_wine EXIT
 
