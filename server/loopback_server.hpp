@@ -69,6 +69,9 @@ struct Reply {
   // Send the status line, then header lines without end (one every trickleDelay), until the
   // client goes away or the server stops.
   bool endlessHeaders = false;
+  // Sent as they are before the status line: interim answers such as
+  // "HTTP/1.1 103 Early Hints\r\nLink: </a.css>\r\n\r\n".
+  std::string interim;
   // Sent as they are after the server's own headers (Content-Type, Content-Length or
   // Transfer-Encoding, Connection).
   std::vector<std::pair<std::string, std::string>> extraHeaders;

@@ -58,7 +58,8 @@ ReplyPlan PlanReply(const Reply& reply, bool headRequest, bool clientKeepAlive) 
   plan.sendBytes = sendsBody ? std::min(plan.bodySize, limit.value_or(plan.bodySize)) : 0;
 
   std::string& head = plan.head;
-  head = "HTTP/1.1 " + std::to_string(reply.status) + ' ' + ReasonPhrase(reply.status) + "\r\n";
+  head = reply.interim + "HTTP/1.1 " + std::to_string(reply.status) + ' ' +
+         ReasonPhrase(reply.status) + "\r\n";
   if (reply.contentType) head += "Content-Type: " + *reply.contentType + "\r\n";
   if (!bodiless) {
     if (reply.framing == Framing::ContentLength) {

@@ -18,7 +18,9 @@ constexpr std::size_t kDownloadBlock = 256 * 1024;
 ClientSettings::ClientSettings(const QueryRequest& request)
     : timeout(request.timeoutSeconds ? std::chrono::seconds(*request.timeoutSeconds)
                                      : ResponseTimeout()),
-      compressed(request.compressed) {
+      // A resumed body continues bytes already decoded: a range of a compressed body could not
+      // follow them, so a resumable download never asks for compression.
+      compressed(request.compressed && !request.resume) {
   if (request.isFileDownload) blockSize = kDownloadBlock;
 }
 

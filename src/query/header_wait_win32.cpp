@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "query/header_wait.hpp"
+#include "query/response_limits.hpp"
 
 namespace fetchling::query {
 
@@ -16,6 +17,10 @@ void BoundHeaderWait(web::http::client::http_client_config& config) {
     // Should it fail, the request keeps WinHTTP's own wait, as it did before.
     WinHttpSetOption(static_cast<HINTERNET>(request), WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT,
                      &value, sizeof value);
+    // Headers are bounded as on other systems (WinHTTP's own bound is 64 KiB).
+    DWORD headerBytes = kMaxHeaderBytes;
+    WinHttpSetOption(static_cast<HINTERNET>(request), WINHTTP_OPTION_MAX_RESPONSE_HEADER_SIZE,
+                     &headerBytes, sizeof headerBytes);
   });
 }
 

@@ -58,7 +58,7 @@ constexpr KnownFailure kKnownFailures[] = {
     {12153, u"A header of the response is not valid", nullptr, false},
     {12156, u"A redirect could not be followed", nullptr, false},
     {12181, u"The response has more headers than WinHTTP takes", nullptr, false},
-    {12182, u"The response's headers are larger than WinHTTP takes", nullptr, false},
+    {12182, u"The response headers are larger than 1 MiB.", nullptr, false},  // as set
     {12183, u"A chunk header of the response is larger than WinHTTP takes", nullptr, false},
     {12184, u"The response's body is larger than WinHTTP drains", nullptr, false},
     {12190, u"The server does not speak the HTTP version asked for", nullptr, false},

@@ -14,10 +14,6 @@ namespace {
 constexpr std::array<std::u16string_view, 4> kManagedHeaders = {u"Content-Type", u"Content-Length",
                                                                 u"Transfer-Encoding", u"Host"};
 
-// The HTTP library asks for a kept-alive connection on every request and cannot be told
-// otherwise: a game's own would go out beside it and contradict it.
-constexpr std::u16string_view kLibraryConnectionHeader = u"Connection";
-
 // Tab aside, the ASCII control characters: CR and LF would end the line, the others are not
 // allowed in a value and servers and proxies read them each their own way.
 bool IsControlCharacter(char16_t c) {
@@ -55,12 +51,6 @@ std::optional<std::u16string> RefuseHeader(std::u16string_view name, std::u16str
               << u"\" is set by the object itself; give a body's content type with the body.")
           .str();
     }
-  }
-  if (text::EqualsIgnoringAsciiCase(name, kLibraryConnectionHeader)) {
-    return (text::WideTextStream()
-            << u"The header \"" << kLibraryConnectionHeader
-            << u"\" is set by the HTTP library, which keeps connections open for the next query.")
-        .str();
   }
   if (value.find_first_of(u"\r\n") != std::u16string_view::npos) {
     return (text::WideTextStream()

@@ -2,8 +2,8 @@
 // and the game's copy of it must fit in its 2 GiB together, with room to spare. Measured in a
 // 2 GiB address space (ulimit -v), a 96 MiB text body is received and a 128 MiB one already
 // exhausts memory inside the HTTP library's own buffering, before any limit of ours could act.
-// Headers have no size limit in the HTTP library; its timeout is what ends headers that never
-// end.
+// A response's headers are bounded at kMaxHeaderBytes (the HTTP library's own bound on Linux,
+// set on WinHTTP's requests on Windows); the timeout ends headers that trickle without end.
 #pragma once
 
 #include <chrono>
@@ -13,6 +13,7 @@
 namespace fetchling::query {
 
 inline constexpr std::uint64_t kTextResponseLimit = 64ull * 1024 * 1024;
+inline constexpr std::uint32_t kMaxHeaderBytes = 1024 * 1024;
 // The HTTP library's own default, made explicit because it is what bounds the headers.
 inline constexpr std::chrono::milliseconds kResponseTimeout{30000};
 

@@ -55,7 +55,7 @@ web::http::http_request BuildRequest(const std::shared_ptr<QueryRecord>& query,
   const std::string_view method =
       asGet ? "GET" : CanonicalMethod(prepared.method).value();  // checked already
   web::http::http_request request(utility::conversions::to_string_t(std::string(method)));
-  if (prepared.compressed) request.set_decompress_factories(Decompressors());
+  if (prepared.compressed && !prepared.resume) request.set_decompress_factories(Decompressors());
   for (const auto& [name, value] : prepared.headers) {
     request.headers().add(ToLibrary(name), ToLibrary(value));
   }
@@ -67,6 +67,15 @@ web::http::http_request BuildRequest(const std::shared_ptr<QueryRecord>& query,
         if (!query) return;
         if (direction == web::http::message_direction::upload) {
           query->progress.bytesUploaded = bytes;
+          return;
+        }
+        // A compressed body kept in memory is bounded by what it decodes to: a small body can
+        // expand a thousandfold.
+        if (direction == web::http::message_direction::decoded) {
+          if (!query->request.isFileDownload && bytes > query->request.textLimit &&
+              !query->tooLarge.exchange(true)) {
+            query->transferSource.cancel();
+          }
           return;
         }
         query->progress.bytesDownloaded = query->progress.downloadOffset + bytes;

@@ -29,6 +29,7 @@ TEST(RequestHeaders, AreSentWithTheNextQueryOnly) {
   AddHeader(game, u"X-Empty", u"");
   AddHeader(game, u"User-Agent", u"MyGame/1.0");
   AddHeader(game, u"X-Tabbed", u"a\tb");
+  AddHeader(game, u"Connection", u"close");
   game.SetBodyText(u"{}", u"application/json");
   game.Run(u"POST", server.Url("/echo"), u"first");
   game.Run(u"GET", server.Url("/echo"), u"second");
@@ -46,6 +47,7 @@ TEST(RequestHeaders, AreSentWithTheNextQueryOnly) {
   EXPECT_EQ(first.at("user-agent"), "MyGame/1.0");
   EXPECT_EQ(first.at("x-tabbed"), "a\tb") << "a tab is no control character here";
   EXPECT_EQ(first.at("content-type"), "application/json; charset=utf-8");
+  EXPECT_EQ(first.at("connection"), "close") << "the game's replaces the library's";
   EXPECT_EQ(second.count("authorization"), 0u) << "the next query starts without them";
 }
 
@@ -77,9 +79,6 @@ TEST(RequestHeaders, RefusedWithAMessageAndNeverSent) {
        u"a\x7f"
        u"b",
        u"The value of the header \"X-Tag\" contains a control character."},
-      {u"connection", u"close",
-       u"The header \"Connection\" is set by the HTTP library, which keeps connections open for "
-       u"the next query."},
       {u"content-type", u"text/plain",
        u"The header \"Content-Type\" is set by the object itself; give a body's content type "
        u"with the body."},

@@ -128,7 +128,9 @@ TEST(Resume, AnInterruptedDownloadIsFinishedLater) {
   const std::filesystem::path part = folder.Path() / "patch.bin.part";
   WriteFile(target, "the old patch");
   FileServer breaking;
-  breaking.stallAfter = 3 * kBlock;
+  // Not a whole number of blocks: every byte that arrived is kept, not only whole blocks.
+  constexpr std::uint64_t kArrived = 3 * kBlock + 1234;
+  breaking.stallAfter = kArrived;
   const Resumed first = ResumeDownload(target, breaking);
   EXPECT_EQ(first.errors,
             (std::vector<ErrorEvent>{
@@ -136,8 +138,7 @@ TEST(Resume, AnInterruptedDownloadIsFinishedLater) {
   EXPECT_TRUE(first.completed.empty());
   EXPECT_EQ(ReadFile(target), "the old patch") << "the target is only replaced whole";
   const std::string kept = ReadFile(part);
-  ASSERT_GT(kept.size(), 0u);
-  ASSERT_LE(kept.size(), 3 * kBlock);
+  ASSERT_EQ(kept.size(), kArrived);
   EXPECT_TRUE(kept == kFile.substr(0, kept.size()));
 
   const Resumed second = ResumeDownload(target, FileServer{});

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <map>
 
+#include "query/compressed_text.hpp"
 #include "query/query_game.hpp"
 #include "server/loopback_server.hpp"
 #include "support/own_plugin.hpp"
@@ -15,6 +16,7 @@
 
 namespace {
 
+using fetchling_test::Compressed;
 using fetchling_test::ReadFile;
 
 using fetchling::testing::LoopbackServer;
@@ -51,6 +53,35 @@ TEST(Timeout, AHeldQueryTimesOutWithAText) {
     ASSERT_TRUE(game.RunUntilNoQueryRuns());
     EXPECT_TRUE(game.completed.empty());
     EXPECT_EQ(game.Text(fetchling_test::kErrorQueryName), u"slow");
+  }
+}
+
+TEST(Timeout, MeasuresSilenceSoASlowSteadyBodyCompletes) {
+  LoopbackServer server;
+  Reply slow;
+  slow.contentType = "application/octet-stream";
+  // 40 KB/s: each block the library reads (64 KiB for text, 256 KiB for a file) takes longer
+  // than the timeout, but no gap between pieces comes near it.
+  slow.generated = Reply::Generated{100 * 1024, 4};
+  slow.trickleChunk = 2 * 1024;
+  slow.trickleDelay = std::chrono::milliseconds(50);
+  server.Route("/slow", fetchling::testing::Always(slow));
+  fetchling_test::TempFolder folder;
+  for (const bool toFile : {false, true}) {
+    SCOPED_TRACE(toFile ? "to a file" : "as text");
+    QueryGame game;
+    game.Object().Action(fetchling_test::kSetTimeout, {std::int32_t{1}});
+    const std::filesystem::path target = folder.Path() / "slow.bin";
+    if (toFile) game.DownloadTo(target.string());
+    game.Run(u"GET", server.Url("/slow"), u"slow");
+    ASSERT_TRUE(game.RunUntilNoQueryRuns());
+    EXPECT_TRUE(game.errors.empty());
+    EXPECT_EQ(game.completed, std::vector<std::u16string>{u"slow"});
+    if (toFile) {
+      EXPECT_EQ(std::filesystem::file_size(target), 100u * 1024);
+    } else {
+      EXPECT_EQ(game.Integer(fetchling_test::kResponseBodyByteCount), 100 * 1024);
+    }
   }
 }
 
@@ -132,20 +163,6 @@ TEST(Redirects, ANegativeLimitIsRefused) {
   fetchling_test::RunUntilIdle(game.Object());
   EXPECT_EQ(game.errors, (std::vector<ErrorEvent>{{u"The redirect limit must be 0 or more, not -1.",
                                                    u"Setting the redirect limit"}}));
-}
-
-std::string Compressed(const char* algorithm, const std::string& text) {
-  const auto compressor = web::http::compression::builtin::make_compressor(
-      utility::conversions::to_string_t(algorithm));
-  std::string out(text.size() + 1024, '\0');
-  size_t used = 0;
-  bool done = false;
-  const size_t written =
-      compressor->compress(reinterpret_cast<const std::uint8_t*>(text.data()), text.size(),
-                           reinterpret_cast<std::uint8_t*>(out.data()), out.size(),
-                           web::http::compression::operation_hint::is_last, used, done);
-  out.resize(written);
-  return out;
 }
 
 TEST(Compression, AskedForItIsDecodedForTextAndFile) {
