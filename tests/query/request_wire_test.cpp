@@ -13,6 +13,7 @@
 #include "server/loopback_server.hpp"
 #include "support/own_plugin.hpp"
 #include "support/temp_folder.hpp"
+#include "support/under_wine.hpp"
 
 namespace {
 
@@ -33,6 +34,11 @@ void RouteMove(LoopbackServer& server, const std::string& location) {
 }
 
 TEST(RequestWire, NoFragmentIsSent) {
+  if (fetchling_test::UnderI386Emulator()) {
+    GTEST_SKIP() << "under the user-mode i386 emulator this test's own tables come apart (a vector "
+                    "built from an initializer list throws std::bad_array_new_length, or its "
+                    "unwinding frees a bad pointer); it passes where Wine runs natively";
+  }
   const struct {
     const char* what;
     const char* path;
@@ -66,6 +72,11 @@ TEST(RequestWire, NoFragmentIsSent) {
 }
 
 TEST(RequestWire, CredentialsStayWithTheirOrigin) {
+  if (fetchling_test::UnderI386Emulator()) {
+    GTEST_SKIP() << "under the user-mode i386 emulator this test's own tables come apart (a vector "
+                    "built from an initializer list throws std::bad_array_new_length, or its "
+                    "unwinding frees a bad pointer); it passes where Wine runs natively";
+  }
   LoopbackServer origin;
   LoopbackServer other;
   const std::string port = std::to_string(origin.Port());

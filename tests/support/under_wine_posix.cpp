@@ -6,4 +6,8 @@ bool UnderWine() {
   return false;
 }
 
+bool UnderI386Emulator() {
+  return false;
+}
+
 }  // namespace fetchling_test

@@ -10,4 +10,11 @@ bool UnderWine() {
   return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
 }
 
+bool UnderI386Emulator() {
+  // Wine hands the Unix environment to Windows programs.
+  wchar_t value[8] = {};
+  return UnderWine() && GetEnvironmentVariableW(L"FETCHLING_I386_EMULATED", value, 8) == 1 &&
+         value[0] == L'1';
+}
+
 }  // namespace fetchling_test

@@ -136,6 +136,9 @@ TEST(Run, FailuresAreReportedOnStderrWithTheirStatus) {
     SCOPED_TRACE(c.what);
     std::vector<std::string> args = c.args;
     args.insert(args.end(), {"--fps", kFast});
+    // A request of the case before (a cancelled one) is recorded once its connection is read:
+    // counted before, not in this case.
+    ASSERT_TRUE(server.WaitForOpenConnections(0, fetchling_test::kToolBound));
     const std::size_t before = server.Received().size();
     const ToolOutcome outcome = RunTool(args);
     EXPECT_EQ(outcome.status, c.status);
