@@ -45,17 +45,35 @@ std::uint64_t Number(const ReceivedRequest& request, const char* name) {
   return std::stoull(request.QueryValue(name).value_or("0"));
 }
 
-// /text?n=N&seed=S: N printable bytes; /slow?n=N&seed=S: N bytes trickled in small pieces.
+// An interim answer before one answer in four: each query must still get its own final answer.
+std::string Interim(const ReceivedRequest& request) {
+  return Number(request, "seed") % 4 == 0 ? "HTTP/1.1 103 Early Hints\r\nLink: </a.css>\r\n\r\n"
+                                          : "";
+}
+
+// /text?n=N&seed=S: N printable bytes; /slow?n=N&seed=S: N bytes trickled in small pieces;
+// /hop?to=ROUTE&n=N&seed=S: a redirect to that route on another origin (localhost).
 class StressServer : public LoopbackServer {
  public:
   StressServer() {
     Route("/text", [](const ReceivedRequest& request) {
       Reply reply;
       reply.body = TextBody(Number(request, "seed"), Number(request, "n"));
+      reply.interim = Interim(request);
+      return reply;
+    });
+    Route("/hop", [this](const ReceivedRequest& request) {
+      Reply reply;
+      reply.status = 302;
+      reply.extraHeaders = {{"Location", "http://localhost:" + std::to_string(Port()) + "/" +
+                                             request.QueryValue("to").value_or("text") +
+                                             "?n=" + std::to_string(Number(request, "n")) +
+                                             "&seed=" + std::to_string(Number(request, "seed"))}};
       return reply;
     });
     Route("/slow", [](const ReceivedRequest& request) {
       Reply reply;
+      reply.interim = Interim(request);
       reply.contentType = "application/octet-stream";
       reply.generated = Reply::Generated{Number(request, "n"), Number(request, "seed")};
       reply.framing = Reply::Framing::Chunked;
@@ -164,13 +182,16 @@ class Round {
     const int kind = Between(0, 2);
     query.download = kind != 0;
     query.size = static_cast<std::size_t>(Between(0, kind == 0 ? 64 * 1024 : 512 * 1024));
-    const char* route = kind == 0 ? "/text" : kind == 1 ? "/bytes" : "/slow";
+    const char* route = kind == 0 ? "text" : kind == 1 ? "bytes" : "slow";
     if (query.download) {
       query.file = folder / (fetchling_test::Narrow(query.name) + ".bin");
       game_.DownloadTo(query.file.string());
     }
+    // One in four goes through a redirect to another origin first.
+    const std::string address =
+        Chance(4) ? "/hop?to=" + std::string(route) + "&" : "/" + std::string(route) + "?";
     game_.Run(u"GET",
-              server.Url(std::string(route) + "?n=" + std::to_string(query.size) +
+              server.Url(address + "n=" + std::to_string(query.size) +
                          "&seed=" + std::to_string(query.seed)),
               query.name);
     queries_.push_back(std::move(query));
