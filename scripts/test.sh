@@ -168,7 +168,7 @@ if ((!quick)); then
   fuzz_seconds="${FETCHLING_FUZZ_SECONDS:-45}"
   begin "fuzz: each target for $fuzz_seconds s"
   bash "$repo/scripts/fuzz.sh" "$fuzz_seconds"
-  passed+=("fuzz (4 targets, $fuzz_seconds s each)")
+  passed+=("fuzz (5 targets, $fuzz_seconds s each)")
 fi
 
 step="summary"

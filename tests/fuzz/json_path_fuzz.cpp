@@ -1,0 +1,81 @@
+// A game's JSON path and a response's text, both untrusted: the path is read or refused with a
+// place inside it; the text is checked, and what the check lets through json-parser reads; the
+// value the path finds reads as text, and a container's compact text is JSON that reads back
+// the same.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "json/json_path.hpp"
+#include "json/json_rendering.hpp"
+#include "json/json_walk.hpp"
+#include "json/parsed_json.hpp"
+#include "text/utf.hpp"
+
+namespace {
+
+using fetchling::json::ParsedJson;
+
+constexpr char kSample[] = R"({"scores": [{"name": "Ada", "points": 1200, "tags": ["a", "b"]},
+  {"name": "Zo\u00eb \ud83d\ude00", "points": -3.5e2}], "key.with.dots": true,
+  "x y": {"z": null}, "big": 12345678901234567890, "": [[], {}, [[[1]]]]})";
+
+void Check(bool condition) {
+  if (!condition) __builtin_trap();
+}
+
+std::unique_ptr<const ParsedJson> Parsed(const std::u16string& text) {
+  auto parsed = ParsedJson::Parse(text);
+  if (auto* document = std::get_if<std::unique_ptr<const ParsedJson>>(&parsed)) {
+    return std::move(*document);
+  }
+  const auto& error = std::get<fetchling::json::SyntaxError>(parsed);
+  Check(error.line >= 1 && error.column >= 1 && error.reason[0] != u'\0');
+  return nullptr;
+}
+
+// A compact text reads back as itself.
+void CheckReadsBack(const std::string& compact) {
+  const std::unique_ptr<const ParsedJson> again = Parsed(fetchling::text::Utf8ToUtf16(compact));
+  Check(again != nullptr);
+  Check(fetchling::json::ValueText(*again, again->Root()) == compact);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  // The first byte chooses how the path's bytes become text: pairs as UTF-16 code units (broken
+  // surrogates included) or one byte per code unit. The path ends at the first line feed; the
+  // rest is the response's text, or the sample when there is none.
+  std::size_t end = 1;
+  while (end < size && data[end] != '\n') ++end;
+  std::u16string path;
+  if (data[0] & 1) {
+    for (std::size_t i = 1; i + 1 < end; i += 2) path += char16_t(data[i] | data[i + 1] << 8);
+  } else {
+    for (std::size_t i = 1; i < end; ++i) path += char16_t(data[i]);
+  }
+  const std::string given(reinterpret_cast<const char*>(data) + std::min(end + 1, size),
+                          size - std::min(end + 1, size));
+  const std::unique_ptr<const ParsedJson> document =
+      Parsed(fetchling::text::Utf8ToUtf16(given.empty() ? std::string(kSample) : given));
+  if (document == nullptr) return 0;
+  if (fetchling::json::IsContainer(document->Root())) {
+    CheckReadsBack(fetchling::json::ValueText(*document, document->Root()));
+  }
+
+  const auto steps = fetchling::json::ParseJsonPath(path);
+  if (const auto* error = std::get_if<fetchling::json::PathError>(&steps)) {
+    Check(error->character >= 1 && error->character <= path.size() + 1);
+    Check(error->reason[0] != u'\0');
+    return 0;
+  }
+  const json_value* value = document->Find(std::get<fetchling::json::JsonPath>(steps));
+  if (value == nullptr) return 0;
+  const std::string text = fetchling::json::ValueText(*document, *value);
+  if (fetchling::json::IsContainer(*value)) CheckReadsBack(text);
+  return 0;
+}
