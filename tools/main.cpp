@@ -25,14 +25,15 @@ const Subcommand kSubcommands[] = {
      "run [METHOD] URL [--name N] [--param KEY=VALUE]... [--param-encode KEY=VALUE]...\n"
      "      [--body TEXT | --body-file PATH] [--content-type TYPE] [--download PATH]\n"
      "      [--header NAME:VALUE]... [--timeout S] [--max-redirects N] [--compressed] [--resume]\n"
-     "      [--cancel-after MS] [--property NAME]... [-i|--include] [--quiet] [--fps N]\n"
-     "      [--plugin PATH]",
+     "      [--cancel-after MS] [--property NAME]... [-i|--include] [--json PATH]... [--quiet]\n"
+     "      [--fps N] [--plugin PATH]",
      "One query, made as a game makes it: each option is one of the object's preparing actions,\n"
      "called in the order given, then \"Run query\" (method GET unless given). The response text\n"
      "goes to stdout, or \"saved N bytes to PATH\" for a download; with -i it follows the status\n"
-     "line and the response headers. Each \"On error occurred\" is\n"
-     "printed on stderr as \"error:\" and \"while:\"; when a preparing action reports one, the\n"
-     "query is not run.\n"
+     "line and the response headers. With --json PATH, the value at that path of the response's\n"
+     "JSON (\"JSON_Text$(\") is printed instead of the text, a line for each --json given. Each\n"
+     "\"On error occurred\" is printed on stderr as \"error:\" and \"while:\"; when a preparing\n"
+     "action reports one, the query is not run.\n"
      "Exit status: 0 when the query completed and nothing was reported, 1 after an error or a\n"
      "cancelled query, 2 for a usage or setup fault.\n"},
     {"play", &fetchling::tools::PlayCommand,

@@ -11,6 +11,7 @@ enum Condition : int {
   kLastQueryHadFileDownload = 2,
   kOnAnyQueryCompleted = 3,
   kOnQueryWithPrefixCompleted = 4,
+  kJsonPathExists = 5,
 };
 
 enum Expression : int {
@@ -40,6 +41,14 @@ enum Expression : int {
   kResponseHeader = 23,
   kResponseAllHeaders = 24,
   kResponseBodyByteCount = 25,
+  kJsonText = 26,
+  kJsonNumber = 27,
+  kJsonCount = 28,
+  kJsonMemberName = 29,
+  kJsonQuote = 30,
+  kResponseHeaderCount = 31,
+  kResponseHeaderName = 32,
+  kResponseHeaderValue = 33,
 };
 
 enum Action : int {

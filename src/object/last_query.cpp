@@ -11,6 +11,13 @@ namespace {
 
 constexpr char16_t kErrorPlaceholder[] = u"<error>";
 
+// The header at `index` from 0; empty name and value when there is none.
+query::ResponseHeaderLine HeaderLineAt(const query::QueryResponse& response, std::int32_t index) {
+  std::vector<query::ResponseHeaderLine> lines = query::ResponseHeaderLines(response);
+  if (index < 0 || static_cast<std::size_t>(index) >= lines.size()) return {};
+  return std::move(lines[static_cast<std::size_t>(index)]);
+}
+
 }  // namespace
 
 bool RunObject::NoQueryCompleted(std::u16string_view action) {
@@ -66,13 +73,16 @@ HostText RunObject::ResponseContentType() {
   return hostBridge.ReturnString(lastQuery->response.contentType);
 }
 
+bool RunObject::TextNotInMemory(std::u16string_view action) {
+  // A download's answer that was not its file kept its body as text.
+  if (lastQuery->request.downloadToPath.empty() || lastQuery->response.keptAsText) return false;
+  ReportError(u"The response was downloaded to a file, and so cannot be accessed as text.", action);
+  return true;
+}
+
 HostText RunObject::ResponseContent() {
   constexpr char16_t kAction[] = u"Reading last response body as text";
-  if (NoQueryCompleted(kAction)) return hostBridge.ReturnString(kErrorPlaceholder);
-  // A download's answer that was not its file kept its body as text.
-  if (!lastQuery->request.downloadToPath.empty() && !lastQuery->response.keptAsText) {
-    ReportError(u"The response was downloaded to a file, and so cannot be accessed as text.",
-                kAction);
+  if (NoQueryCompleted(kAction) || TextNotInMemory(kAction)) {
     return hostBridge.ReturnString(kErrorPlaceholder);
   }
   const HostText content = hostBridge.ReturnString(lastQuery->response.content);
@@ -122,6 +132,18 @@ HostText RunObject::ResponseHeader(const char16_t* name) {
 
 HostText RunObject::ResponseAllHeaders() {
   return hostBridge.ReturnString(query::AllResponseHeaders(lastQuery->response));
+}
+
+std::int32_t RunObject::ResponseHeaderCount() {
+  return static_cast<std::int32_t>(query::ResponseHeaderLines(lastQuery->response).size());
+}
+
+HostText RunObject::ResponseHeaderName(std::int32_t index) {
+  return hostBridge.ReturnString(HeaderLineAt(lastQuery->response, index).name);
+}
+
+HostText RunObject::ResponseHeaderValue(std::int32_t index) {
+  return hostBridge.ReturnString(HeaderLineAt(lastQuery->response, index).value);
 }
 
 HostText RunObject::QueryName() {

@@ -16,6 +16,7 @@
 
 #include "fetchling/object_numbers.hpp"
 #include "fusion/host_formats.hpp"
+#include "json/parsed_json.hpp"
 #include "object/host_bridge.hpp"
 #include "object/pending_event.hpp"
 #include "query/query_engine.hpp"
@@ -53,6 +54,7 @@ class RunObject final : public query::QueryOwner {
   bool LastQueryHadFileUpload();
   bool LastQueryHadFileDownload();
   bool LastQueryNameHasPrefix(const char16_t* prefix);
+  bool JsonPathExists(const char16_t* path);
 
   // Expressions.
   HostText ErrorText();
@@ -81,6 +83,14 @@ class RunObject final : public query::QueryOwner {
   HostText ResponseHeader(const char16_t* name);
   HostText ResponseAllHeaders();
   std::int32_t ResponseBodyByteCount();
+  HostText JsonText(const char16_t* path);
+  float JsonNumber(const char16_t* path);
+  std::int32_t JsonCount(const char16_t* path);
+  HostText JsonMemberName(const char16_t* path, std::int32_t index);
+  HostText JsonQuote(const char16_t* text);
+  std::int32_t ResponseHeaderCount();
+  HostText ResponseHeaderName(std::int32_t index);
+  HostText ResponseHeaderValue(std::int32_t index);
 
   // Actions.
   void AddQueryItem(const char16_t* key, const char16_t* value);
@@ -111,6 +121,18 @@ class RunObject final : public query::QueryOwner {
   bool NoQueryCompleted(std::u16string_view action);
   // True, after reporting, when the last query's body went to a file rather than into memory.
   bool BodyNotInMemory(std::u16string_view action);
+  // The same, said of its text.
+  bool TextNotInMemory(std::u16string_view action);
+  // The last response's JSON, parsed on the first reading and kept with the query; null when
+  // there is none, which only that first reading reports.
+  const json::ParsedJson* LastQueryJson();
+  std::shared_ptr<const json::ParsedJson> ParseLastResponse();
+  struct JsonFound {
+    const json::ParsedJson* document = nullptr;
+    const json_value* value = nullptr;  // null: nothing at the path
+  };
+  // The value at the game's path, after reporting a path that is not one.
+  JsonFound JsonAt(const char16_t* path);
   // Raise the conditions of one event; false when the game's handler destroyed the object.
   bool Deliver(PendingEvent event);
   bool HandleCompletion(std::shared_ptr<QueryRecord> query);

@@ -1,6 +1,7 @@
-// URL encoding, decoding and string replace for the game.
+// URL encoding, decoding, string replace and JSON quoting for the game.
 #include <optional>
 
+#include "json/json_quote.hpp"
 #include "object/run_object.hpp"
 #include "text/url_encoding.hpp"
 
@@ -28,6 +29,12 @@ HostText RunObject::StringReplace(const char16_t* text, const char16_t* from, co
     return hostBridge.ReturnString(u"<error>");
   }
   return hostBridge.ReturnString(*replaced);
+}
+
+HostText RunObject::JsonQuote(const char16_t* text) {
+  std::u16string quoted;
+  json::AppendQuoted(quoted, std::u16string_view(text));
+  return hostBridge.ReturnString(quoted);
 }
 
 }  // namespace fetchling::object

@@ -42,6 +42,7 @@ const Routine kRoutines[] = {
     {AceKind::Condition, kLastQueryHadFileDownload, Bind<&RunObject::LastQueryHadFileDownload>()},
     {AceKind::Condition, kOnAnyQueryCompleted, Bind<&RunObject::AlwaysTrue>()},
     {AceKind::Condition, kOnQueryWithPrefixCompleted, Bind<&RunObject::LastQueryNameHasPrefix>()},
+    {AceKind::Condition, kJsonPathExists, Bind<&RunObject::JsonPathExists>()},
 
     {AceKind::Expression, kErrorText, Bind<&RunObject::ErrorText>()},
     {AceKind::Expression, kErrorAction, Bind<&RunObject::ErrorAction>()},
@@ -71,6 +72,14 @@ const Routine kRoutines[] = {
     {AceKind::Expression, kResponseHeader, Bind<&RunObject::ResponseHeader>()},
     {AceKind::Expression, kResponseAllHeaders, Bind<&RunObject::ResponseAllHeaders>()},
     {AceKind::Expression, kResponseBodyByteCount, Bind<&RunObject::ResponseBodyByteCount>()},
+    {AceKind::Expression, kJsonText, Bind<&RunObject::JsonText>()},
+    {AceKind::Expression, kJsonNumber, Bind<&RunObject::JsonNumber>()},
+    {AceKind::Expression, kJsonCount, Bind<&RunObject::JsonCount>()},
+    {AceKind::Expression, kJsonMemberName, Bind<&RunObject::JsonMemberName>()},
+    {AceKind::Expression, kJsonQuote, Bind<&RunObject::JsonQuote>()},
+    {AceKind::Expression, kResponseHeaderCount, Bind<&RunObject::ResponseHeaderCount>()},
+    {AceKind::Expression, kResponseHeaderName, Bind<&RunObject::ResponseHeaderName>()},
+    {AceKind::Expression, kResponseHeaderValue, Bind<&RunObject::ResponseHeaderValue>()},
 };
 
 }  // namespace

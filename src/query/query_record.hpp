@@ -21,6 +21,10 @@
 #include "query/origin_client.hpp"
 #include "query/request_headers.hpp"
 
+namespace fetchling::json {
+class ParsedJson;
+}  // namespace fetchling::json
+
 namespace fetchling::query {
 
 // What the request body is.
@@ -86,6 +90,9 @@ struct QueryResponse {
   bool dropPart = false;
   // A resumable download refused the response for its status.
   bool refusedStatus = false;
+  // The text's JSON, parsed on the host's thread when the game first reads it by path; null
+  // once a reading found no JSON, which is reported for the first reading only.
+  std::optional<std::shared_ptr<const json::ParsedJson>> json;
 };
 
 class QueryRecord {

@@ -19,4 +19,12 @@ std::u16string AllResponseHeaders(const QueryResponse& response) {
   return lines;
 }
 
+std::vector<ResponseHeaderLine> ResponseHeaderLines(const QueryResponse& response) {
+  std::vector<ResponseHeaderLine> lines;
+  for (const auto& [name, value] : response.message.headers()) {
+    lines.push_back({FromLibrary(name), FromLibrary(value)});
+  }
+  return lines;
+}
+
 }  // namespace fetchling::query

@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "query/query_record.hpp"
 
@@ -13,5 +14,15 @@ namespace fetchling::query {
 std::u16string ResponseHeader(const QueryResponse& response, std::u16string_view name);
 // Every header as "Name: value" lines ending in CR LF, by name in alphabetical order.
 std::u16string AllResponseHeaders(const QueryResponse& response);
+
+struct ResponseHeaderLine {
+  std::u16string name;
+  std::u16string value;
+};
+// The headers one by one, for the game to read by position. cpprestsdk keeps a response's
+// headers in a map by name, and both its clients (asio, WinHTTP) join a repeated header's values
+// with ", " as they read them: so far each name comes once, in the map's order (alphabetical,
+// whatever the case), not as and as often as the server sent it.
+std::vector<ResponseHeaderLine> ResponseHeaderLines(const QueryResponse& response);
 
 }  // namespace fetchling::query

@@ -63,6 +63,7 @@ TEST(OwnDocumentTables, EveryRecord) {
       {kConditions, 2, Record(2, kNotTriggered, {})},
       {kConditions, 3, Record(3, 0, {})},
       {kConditions, 4, Record(4, 0, {45})},
+      {kConditions, 5, Record(5, kNotTriggered, {45})},
       {kExpressions, 0, Record(0, 1, {})},
       {kExpressions, 1, Record(1, 1, {})},
       {kExpressions, 2, Record(2, 1, prefix)},
@@ -83,13 +84,21 @@ TEST(OwnDocumentTables, EveryRecord) {
       {kExpressions, 17, Record(17, 0, prefix)},
       {kExpressions, 18, Record(18, 0, prefix)},
       {kExpressions, 19, Record(19, 1, {})},
+      {kExpressions, 26, Record(26, 1, prefix)},
+      {kExpressions, 27, Record(27, 2, prefix)},
+      {kExpressions, 28, Record(28, 0, prefix)},
+      {kExpressions, 29, Record(29, 1, {3, 1})},
+      {kExpressions, 30, Record(30, 1, prefix)},
+      {kExpressions, 31, Record(31, 0, {})},
+      {kExpressions, 32, Record(32, 1, {1})},
+      {kExpressions, 33, Record(33, 1, {1})},
   };
   DefinitionScene scene;
   ASSERT_EQ(scene.Initialize(), 0);
   const fusion::RunObjectInfos& infos = scene.Plugin().Infos();
   EXPECT_EQ(infos.numActions, 15);
-  EXPECT_EQ(infos.numConditions, 5);
-  EXPECT_EQ(infos.numExpressions, 26);
+  EXPECT_EQ(infos.numConditions, 6);
+  EXPECT_EQ(infos.numExpressions, 34);
   for (const ExpectedRecord& record : expected) {
     EXPECT_EQ(scene.HostRecord(record.exportName, record.number), record.words)
         << record.exportName << " " << record.number;

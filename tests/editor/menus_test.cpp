@@ -68,7 +68,9 @@ TEST(EditorMenus, TheObjectsThreeMenus) {
             "26003 On any query completed\n"
             "26004 On query with name prefix completed\n"
             "26002 Last completed query had file download\n"
-            "26001 Last completed query had file upload\n");
+            "26001 Last completed query had file upload\n"
+            "-\n"
+            "26005 JSON path exists in last response\n");
   EXPECT_EQ(Rendered(scene.Menu("GetExpressionMenu")),
             "27000 Get error text\n"
             "27001 Get error action\n"
@@ -88,6 +90,14 @@ TEST(EditorMenus, TheObjectsThreeMenus) {
             "  27023 Get response header by name\n"
             "  27024 Get all response headers\n"
             "  27025 Get response body size in bytes (as received)\n"
+            "  27031 Get number of response headers\n"
+            "  27032 Get response header name by index\n"
+            "  27033 Get response header value by index\n"
+            "[JSON from last response]\n"
+            "  27026 Get JSON value as text\n"
+            "  27027 Get JSON value as number\n"
+            "  27028 Get JSON number of items or members\n"
+            "  27029 Get JSON member name by index\n"
             "[From running queries]\n"
             "  27012 Get total running queries\n"
             "  27013 Get total downloading queries\n"
@@ -99,6 +109,7 @@ TEST(EditorMenus, TheObjectsThreeMenus) {
             "27009 URL-encode some text\n"
             "27010 URL-decode some text\n"
             "27011 String replace\n"
+            "27030 JSON-quote some text\n"
             "-\n");
 }
 

@@ -29,9 +29,9 @@ TEST(RuntimeExports, RunObjectInfosDescribeTheObject) {
   const auto getRunObjectInfos =
       OwnPlugin().Export<fusion::GetRunObjectInfosFn>("GetRunObjectInfos");
   ASSERT_EQ(getRunObjectInfos(&OwnPlugin().Editor(), &infos), 1);
-  EXPECT_EQ(infos.numConditions, 5);
+  EXPECT_EQ(infos.numConditions, 6);
   EXPECT_EQ(infos.numActions, 15);
-  EXPECT_EQ(infos.numExpressions, 26);
+  EXPECT_EQ(infos.numExpressions, 34);
   EXPECT_EQ(infos.editDataSize, 49);
   EXPECT_EQ(std::string(infos.identifier, 4), "FTCH");
   EXPECT_EQ(infos.version, 8);
@@ -42,8 +42,8 @@ TEST(RuntimeExports, RunObjectInfosDescribeTheObject) {
   // Each table has one entry per number and ends with a null slot.
   EXPECT_NE(infos.actions[14], nullptr);
   EXPECT_EQ(infos.actions[15], nullptr);
-  EXPECT_EQ(infos.conditions[5], nullptr);
-  EXPECT_EQ(infos.expressions[26], nullptr);
+  EXPECT_EQ(infos.conditions[6], nullptr);
+  EXPECT_EQ(infos.expressions[34], nullptr);
 }
 
 TEST(RuntimeExports, RunRecordSizeIsTheHostHeaderAndOnePointer) {

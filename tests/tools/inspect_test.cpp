@@ -59,6 +59,14 @@ TEST(Inspect, ShowsInformationMenusEntriesAndProperties) {
       "      %1 Size of the memory block in bytes (number)",
       "  23  Response_Header$(  -> text",
       "  3  Treat HTTP error statuses as errors  (Checkbox, default not ticked)",
+      "  5  %o : JSON path %0 exists",
+      "      %0 JSON path (e.g. \"scores[0].name\", \"['key.with.dots']\"; \"\" for the whole "
+      "response) (text)",
+      "  27  JSON_Number(  -> float",
+      "  29  JSON_MemberName$(  -> text",
+      "      %1 Member index (0 for the first) (number)",
+      "  33  Response_HeaderValue$(  -> text",
+      "  27030 JSON-quote some text",
   };
   for (const char* line : lines) {
     EXPECT_NE(("\n" + outcome.out).find("\n" + std::string(line) + "\n"), std::string::npos)

@@ -32,6 +32,29 @@ TEST(Run, PostsTheParametersAndPrintsTheResponse) {
   EXPECT_EQ(echoed.headers.at("content-type"), "application/x-www-form-urlencoded; charset=utf-8");
 }
 
+TEST(Run, JsonPrintsTheValueAtEachPathOrSaysWhyNot) {
+  LoopbackServer server;
+  Reply page;
+  page.body = "<html>";
+  server.Route("/page", fetchling::testing::Always(page));
+  const struct {
+    std::string path;
+    std::string message;
+  } cases[] = {
+      {"a", "The last response is not JSON: line 1, column 1: expected a value."},
+      {"a..b", "The JSON path \"a..b\" is not valid at character 3: a name must follow '.'."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    const ToolOutcome outcome =
+        RunTool({"run", server.Url("/page"), "--json", c.path, "--fps", kFast});
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.out, "\n") << "the empty value's line";
+    EXPECT_EQ(outcome.err,
+              "error: " + c.message + "\n  while: Reading JSON from the last response\n");
+  }
+}
+
 TEST(Run, DownloadsToTheFileAndSaysWhere) {
   TempFolder folder;
   const std::filesystem::path path = folder.Path() / "level.bin";

@@ -27,6 +27,14 @@ TEST(Serve, AnswersQueriesUntilAskedToStop) {
   EXPECT_EQ(request.target, "/echo");
   EXPECT_EQ(request.body, "hi");
 
+  // /mirror sends the body back, for a game to read the JSON it sent.
+  const ToolOutcome mirrored =
+      RunTool({"run", "POST", *address + "/mirror", "--body", R"({"scores": [{"name": "Ada"}]})",
+               "--content-type", "application/json", "--json", "scores[0].name", "--json", "scores",
+               "--fps", "1000"});
+  ASSERT_EQ(mirrored.status, 0) << mirrored.err;
+  EXPECT_EQ(mirrored.out, "Ada\n[{\"name\":\"Ada\"}]\n");
+
   // The object completes a 404 as it does a 200; the server's stderr is where it shows.
   const ToolOutcome lost = RunTool({"run", *address + "//echo", "--fps", "1000"});
   EXPECT_EQ(lost.status, 0) << lost.err;

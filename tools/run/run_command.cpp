@@ -40,7 +40,8 @@ struct RunSettings {
   std::optional<std::chrono::milliseconds> cancelAfter;
   std::vector<std::string> properties;
   bool quiet = false;
-  bool include = false;  // the status line and headers before the body
+  bool include = false;                // the status line and headers before the body
+  std::vector<std::string> jsonPaths;  // values printed instead of the body
   int framesPerSecond = kGameFramesPerSecond;
   std::string plugin = DefaultPluginPath();
 };
@@ -117,6 +118,7 @@ RunSettings ReadSettings(const std::vector<std::string>& args) {
         }},
        {"-i", false, [&](const std::string&) { settings.include = true; }},
        {"--include", false, [&](const std::string&) { settings.include = true; }},
+       {"--json", true, [&](const std::string& value) { settings.jsonPaths.push_back(value); }},
        {"--property", true,
         [&](const std::string& value) { settings.properties.push_back(value); }},
        {"--quiet", false, [&](const std::string&) { settings.quiet = true; }},
@@ -160,23 +162,41 @@ std::string WithoutLineEnd(std::string text) {
   return text;
 }
 
-// The status line and the headers, as the object gives them, and the blank line before the body.
+// The status line and the headers one by one, as the object gives them, and the blank line
+// before the body.
 std::string StatusAndHeaders(fusion_host::Instance& object) {
   std::string text = "HTTP " + std::to_string(object.Expression(kResponseStatusCode).integer);
   const std::string reason = TextOf(object.Expression(kResponseStatusText));
   if (!reason.empty()) text += " " + reason;
-  return text + "\r\n" + TextOf(object.Expression(kResponseAllHeaders)) + "\r\n";
+  text += "\r\n";
+  const std::int32_t count = object.Expression(kResponseHeaderCount).integer;
+  for (std::int32_t i = 0; i < count; ++i) {
+    text += TextOf(object.Expression(kResponseHeaderName, {i})) + ": " +
+            TextOf(object.Expression(kResponseHeaderValue, {i})) + "\r\n";
+  }
+  return text + "\r\n";
+}
+
+// The value at each path of the response's JSON, a line each.
+std::string JsonValues(fusion_host::Instance& object, const std::vector<std::string>& paths) {
+  std::string text;
+  for (const std::string& path : paths) {
+    text += TextOf(object.Expression(kJsonText, {Utf8ToUtf16(path)})) + "\n";
+  }
+  return text;
 }
 
 // What the object handed over for the last query, on stdout. Returns whether the output ends
 // a line, so that what stderr says next starts on a line of its own.
-bool PrintResponse(fusion_host::Instance& object, bool include, bool completed) {
+bool PrintResponse(fusion_host::Instance& object, const RunSettings& settings, bool completed) {
   std::string text;
   // A response that arrived has its head printed, also when the game was told of an error.
-  if (include && object.Expression(kResponseStatusCode).integer != 0) {
+  if (settings.include && object.Expression(kResponseStatusCode).integer != 0) {
     text = StatusAndHeaders(object);
   }
-  if (completed && object.Condition(kLastQueryHadFileDownload)) {
+  if (completed && !settings.jsonPaths.empty()) {
+    text += JsonValues(object, settings.jsonPaths);
+  } else if (completed && object.Condition(kLastQueryHadFileDownload)) {
     text += "saved " + std::to_string(object.Expression(kResponseSizeInBytes).integer) +
             " bytes to " + TextOf(object.Expression(kResponseDownloadToPath)) + "\n";
   } else if (completed) {
@@ -254,8 +274,10 @@ int RunCommand(const std::vector<std::string>& args) {
   // A body without a final line end gets one on a terminal, where the shell's prompt would stick
   // to it, and before error lines (stdout and stderr are often the same); a pipe or a file gets
   // the body as it came.
-  if (!PrintResponse(object, settings.include, completed) &&
-      (!errors.empty() || isatty(STDOUT_FILENO) == 1)) {
+  const bool endsLine = PrintResponse(object, settings, completed);
+  // What the JSON expressions reported reaches the game on the next frames.
+  HandOverEvents(object, clock);
+  if (!endsLine && (!errors.empty() || isatty(STDOUT_FILENO) == 1)) {
     std::cout << "\n";
     std::cout.flush();
   }

@@ -44,10 +44,19 @@ Reply Slow(const ReceivedRequest& request) {
   return reply;
 }
 
+Reply Mirror(const ReceivedRequest& request) {
+  Reply reply;
+  const auto type = request.headers.find("content-type");
+  reply.contentType = type == request.headers.end() ? "application/octet-stream" : type->second;
+  reply.body = request.body;
+  return reply;
+}
+
 }  // namespace
 
 void AddDemoRoutes(fetchling::testing::LoopbackServer& server) {
   server.Route("/slow", Slow);
+  server.Route("/mirror", Mirror);
   Reply hold;
   hold.hold = true;
   server.Route("/hold", fetchling::testing::Always(hold));

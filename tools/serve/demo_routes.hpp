@@ -1,8 +1,10 @@
 // Routes that `fetchling serve` adds to the loopback server's own (/echo, /bytes), so that a
-// game can watch a transfer take its time:
+// game can watch a transfer take its time, or have its body sent back:
 //   /slow?n=N&seed=S&chunk=C&ms=D   N bytes as /bytes gives them, sent C bytes at a time
 //                                   (default 65536) with D milliseconds between (default 20)
 //   /hold                           reads the request and never answers
+//   /mirror                         answers with the request's body and content type, so that a
+//                                   game can read back JSON it sent
 #pragma once
 
 #include "server/loopback_server.hpp"
