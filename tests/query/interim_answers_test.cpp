@@ -10,6 +10,7 @@
 #include "server/loopback_server.hpp"
 #include "support/own_plugin.hpp"
 #include "support/temp_folder.hpp"
+#include "support/under_wine.hpp"
 
 namespace {
 
@@ -36,9 +37,11 @@ struct Answer {
 };
 
 TEST(InterimAnswers, AreSkippedAndTheNextQueryGetsItsOwnAnswer) {
-#ifdef _WIN32
-  GTEST_SKIP() << "not yet under WinHTTP (Wine): it fails there, and the work is still open";
-#endif
+  if (fetchling_test::UnderWine()) {
+    GTEST_SKIP()
+        << "Wine's WinHTTP does not read interim answers (Windows' skips them): after a "
+           "100 Continue it fails the request, after a 103 it never reads the final answer";
+  }
   const struct {
     const char* what;
     std::string interim;
@@ -74,9 +77,11 @@ TEST(InterimAnswers, AreSkippedAndTheNextQueryGetsItsOwnAnswer) {
 }
 
 TEST(InterimAnswers, ADownloadSavesTheFinalAnswersBody) {
-#ifdef _WIN32
-  GTEST_SKIP() << "not yet under WinHTTP (Wine): it fails there, and the work is still open";
-#endif
+  if (fetchling_test::UnderWine()) {
+    GTEST_SKIP()
+        << "Wine's WinHTTP does not read interim answers (Windows' skips them): after a "
+           "100 Continue it fails the request, after a 103 it never reads the final answer";
+  }
   LoopbackServer server;
   server.Route("/file", fetchling::testing::Always(TextReply(
                             "the file", "HTTP/1.1 103 Early Hints\r\nLink: </a.css>\r\n\r\n")));
@@ -92,9 +97,10 @@ TEST(InterimAnswers, ADownloadSavesTheFinalAnswersBody) {
 }
 
 TEST(ResponseHeaders, UpToOneMebibyteAreReadAndMoreFailTheQuery) {
-#ifdef _WIN32
-  GTEST_SKIP() << "not yet under WinHTTP (Wine): it fails there, and the work is still open";
-#endif
+  if (fetchling_test::UnderWine()) {
+    GTEST_SKIP() << "Wine's WinHTTP neither applies the bound set on the request nor keeps a long "
+                    "header whole (it cuts one of 900 KiB to its first 1452 bytes)";
+  }
   const struct {
     const char* what;
     std::size_t valueBytes;
