@@ -65,8 +65,10 @@ struct QueryProgress {
   std::atomic<std::uint64_t> bytesDownloaded{0};
   std::atomic<std::uint64_t> uploadTotal{0};
   std::atomic<std::uint64_t> downloadTotal{0};
-  // The bytes of a resumed download's file before this response's body.
+  // The bytes of a resumed download's file before this response's body, and whether its answer
+  // has said yet: the library reports the body's first bytes before the chain reads the answer.
   std::atomic<std::uint64_t> downloadOffset{0};
+  std::atomic<bool> downloadOffsetKnown{false};
 };
 
 // Written by the response chain; read by the game once the query has completed.

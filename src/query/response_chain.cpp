@@ -63,6 +63,10 @@ std::string Validator(const web::http::http_headers& headers) {
 // A resumable download learns from the status whether its body continues the part file.
 void PlaceResumedBody(QueryRecord& query, const http_response& headers) {
   DownloadFileBuffer& file = *query.response.downloadFile;
+  struct OffsetKnown {
+    QueryProgress& progress;
+    ~OffsetKnown() { progress.downloadOffsetKnown = true; }
+  } offsetKnown{query.progress};
   if (!CarriesTheFile(query, query.response.statusCode) && query.response.statusCode != 416) {
     // The part stays as it was; an error status is the game's to read, and an error.
     query.response.refusedStatus =

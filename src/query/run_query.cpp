@@ -78,7 +78,12 @@ web::http::http_request BuildRequest(const std::shared_ptr<QueryRecord>& query,
           }
           return;
         }
-        query->progress.bytesDownloaded = query->progress.downloadOffset + bytes;
+        // A resumed download counts the part's bytes too, once its answer says how many.
+        const bool offsetPending = query->request.isFileDownload && query->request.resume &&
+                                   !query->progress.downloadOffsetKnown;
+        if (!offsetPending) {
+          query->progress.bytesDownloaded = query->progress.downloadOffset + bytes;
+        }
         // A body kept in memory stops at the limit, before it can exhaust the host's memory.
         if (!query->request.isFileDownload && bytes > query->request.textLimit &&
             !query->tooLarge.exchange(true)) {
