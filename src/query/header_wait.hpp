@@ -8,7 +8,8 @@
 
 namespace fetchling::query {
 
-// Makes the client's requests give up waiting for headers at the config's timeout.
+// Makes the client's requests give up waiting for headers at the config's timeout, and bounds
+// their headers at kMaxHeaderBytes.
 void BoundHeaderWait(web::http::client::http_client_config& config);
 
 }  // namespace fetchling::query

@@ -11,20 +11,20 @@ std::u16string ResponseHeader(const QueryResponse& response, std::u16string_view
   return found == headers.end() ? std::u16string() : FromLibrary(found->second);
 }
 
-std::u16string AllResponseHeaders(const QueryResponse& response) {
-  std::u16string lines;
-  for (const auto& [name, value] : response.message.headers()) {
-    lines += FromLibrary(name) + u": " + FromLibrary(value) + u"\r\n";
-  }
-  return lines;
-}
-
 std::vector<ResponseHeaderLine> ResponseHeaderLines(const QueryResponse& response) {
   std::vector<ResponseHeaderLine> lines;
   for (const auto& [name, value] : response.message.headers()) {
     lines.push_back({FromLibrary(name), FromLibrary(value)});
   }
   return lines;
+}
+
+std::u16string AllResponseHeaders(const QueryResponse& response) {
+  std::u16string text;
+  for (const ResponseHeaderLine& line : ResponseHeaderLines(response)) {
+    text += line.name + u": " + line.value + u"\r\n";
+  }
+  return text;
 }
 
 }  // namespace fetchling::query
