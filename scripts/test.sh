@@ -46,6 +46,9 @@ test_jobs="${FETCHLING_TEST_JOBS:-$cores}"
 step="setup"
 passed=()
 total_tests=0
+# Each step's wall time, printed at the end so that a slow stage shows where the time goes.
+stage_times=()
+step_started=$SECONDS
 
 on_exit() {
   local status=$?
@@ -56,8 +59,14 @@ on_exit() {
 }
 trap on_exit EXIT
 
+end_step() {
+  [[ "$step" == setup ]] || stage_times+=("$(printf '%6d s  %s' $((SECONDS - step_started)) "$step")")
+}
+
 begin() {
+  end_step
   step="$1"
+  step_started=$SECONDS
   echo
   echo "==> $step"
 }
@@ -171,8 +180,11 @@ if ((!quick)); then
   passed+=("fuzz (5 targets, $fuzz_seconds s each)")
 fi
 
+end_step
 step="summary"
 echo
+echo "test.sh: time by step:"
+printf '  %s\n' "${stage_times[@]}"
 summary="$(printf '%s, ' "${passed[@]}")"
 echo "test.sh: all passed in $((SECONDS - started)) s: ${summary%, }"
 # The plain closing line counts the test runs of every build.

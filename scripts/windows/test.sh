@@ -15,7 +15,13 @@ build="$repo/build/windows"
 cores="$(nproc)"
 cd "$repo"
 
+# Each step's wall time is printed when the next one starts, and the last one's at the end.
+step_name=""
+step_started=$SECONDS
 step() {
+  [[ -z "$step_name" ]] || echo "==> windows: $step_name took $((SECONDS - step_started)) s"
+  step_name="$*"
+  step_started=$SECONDS
   echo
   echo "==> windows: $*"
 }
@@ -64,3 +70,4 @@ step "suites under Wine"
 
 step "example games under Wine against the native server"
 bash "$here/play_examples.sh" "$linux_build/tools/fetchling" "$build/tools/fetchling.exe"
+step "done"
