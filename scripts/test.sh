@@ -177,7 +177,7 @@ if ((!quick)); then
   fuzz_seconds="${FETCHLING_FUZZ_SECONDS:-45}"
   begin "fuzz: each target for $fuzz_seconds s"
   bash "$repo/scripts/fuzz.sh" "$fuzz_seconds"
-  passed+=("fuzz (5 targets, $fuzz_seconds s each)")
+  passed+=("fuzz ($fuzz_seconds s per target)")
 fi
 
 end_step
