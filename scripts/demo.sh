@@ -26,12 +26,14 @@ cleanup() {
 }
 trap cleanup EXIT
 
-bash scripts/install-deps.sh
+# Only what the plug-in and the fetchling program build against: the demo runs no test.
+FETCHLING_ONLY_BUILD=1 bash scripts/install-deps.sh
 # The same build as the first one of scripts/test.sh, so that neither builds twice. Its output is
 # shown only when it fails.
 build="build/normal"
 echo "demo: building the plug-in and fetchling in $build"
-if ! { cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFETCHLING_SANITIZE= &&
+if ! { cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFETCHLING_SANITIZE= \
+  -DFETCHLING_TESTS=OFF -DFETCHLING_BENCH=OFF &&
   cmake --build "$build" --target fetchling -j "$(nproc)"; } >"$work/build.log" 2>&1; then
   cat "$work/build.log" >&2
   echo "demo: the build failed" >&2

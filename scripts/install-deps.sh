@@ -3,23 +3,30 @@
 # Safe to run again: prints nothing when everything is already there.
 set -euo pipefail
 
-# Toolchain, the checks of scripts/test.sh, and the libraries the plug-in, the host stand-in, the
-# tests and the benchmarks build against.
-packages=(
+# What the plug-in and the fetchling program build against: the toolchain, json-parser, OpenSSL,
+# libpng, and what cpprestsdk needs to be built from its Debian source package (scripts/deps).
+build_packages=(
   build-essential cmake pkg-config
-  g++-multilib # the -m32 host-formats check
-  clang-format
   libjsonparser-dev libssl-dev
-  # cpprestsdk, built from its Debian source package (scripts/deps): the tools and libraries it needs
   dpkg-dev patch zlib1g-dev libboost-dev libboost-atomic-dev libboost-chrono-dev
   libboost-date-time-dev libboost-filesystem-dev libboost-random-dev libboost-regex-dev
   libboost-system-dev libboost-thread-dev
-  libgtest-dev libgmock-dev
   libpng-dev
-  libbenchmark-dev
-  openssl curl # certificates made at test time; the reference client
-  clang-14 libclang-rt-14-dev # the fuzz targets: clang's libFuzzer and sanitizer runtimes
 )
+
+# The checks of scripts/test.sh, the tests and the benchmarks; FETCHLING_ONLY_BUILD=1 (the demo)
+# leaves them out, so that a first demo downloads less.
+check_packages=()
+if [[ -z "${FETCHLING_ONLY_BUILD:-}" ]]; then
+  check_packages=(
+    g++-multilib # the -m32 host-formats check
+    clang-format
+    libgtest-dev libgmock-dev
+    libbenchmark-dev
+    openssl curl # certificates made at test time; the reference client
+    clang-14 libclang-rt-14-dev # the fuzz targets: clang's libFuzzer and sanitizer runtimes
+  )
+fi
 
 # The Windows stage (scripts/windows/), when asked: the mingw-w64 cross compilers (posix thread
 # model) and zlib for the Windows dependencies, GoogleTest's sources, python3 for the DLL check,
@@ -45,7 +52,8 @@ installed() {
 }
 
 missing=()
-for package in "${packages[@]}" "${bench_packages[@]}" "${windows_packages[@]}"; do
+for package in "${build_packages[@]}" "${check_packages[@]}" "${bench_packages[@]}" \
+  "${windows_packages[@]}"; do
   installed "$package" || missing+=("$package")
 done
 ((${#missing[@]} == 0)) && exit 0

@@ -129,7 +129,8 @@ build_and_test() {
   fi
 
   begin "$name: configure"
-  cmake -S . -B "$dir" "$@"
+  # The demo configures build/normal without the suites; every build here has them.
+  cmake -S . -B "$dir" -DFETCHLING_TESTS=ON -DFETCHLING_BENCH=ON "$@"
   begin "$name: build"
   cmake --build "$dir" -j "$cores"
   begin "$name: test"
