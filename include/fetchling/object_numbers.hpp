@@ -67,6 +67,8 @@ enum Action : int {
   kAcceptCompressed = 12,
   kResumeDownload = 13,
   kCopyBodyToMemory = 14,
+  kRetryNextQuery = 15,
+  kRetryAnyMethod = 16,
 };
 
 enum Property : unsigned {

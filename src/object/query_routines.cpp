@@ -60,6 +60,14 @@ void RunObject::ResumeDownload() {
   queries.ResumeDownload();
 }
 
+void RunObject::RetryNextQuery(std::int32_t retries, std::int32_t firstWaitMs) {
+  queries.RetryNext(retries, firstWaitMs);
+}
+
+void RunObject::RetryAnyMethod() {
+  queries.RetryAnyMethod();
+}
+
 std::int32_t RunObject::RunningTotalQueries(const char16_t* prefix) {
   return queries.TotalQueries(prefix);
 }

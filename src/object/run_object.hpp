@@ -108,6 +108,8 @@ class RunObject final : public query::QueryOwner {
   void AcceptCompressed();
   void ResumeDownload();
   void CopyBodyToMemory(std::int32_t address, std::int32_t maximum);
+  void RetryNextQuery(std::int32_t retries, std::int32_t firstWaitMs);
+  void RetryAnyMethod();
 
   // Puts a started query into the running list, under the lock: worker threads take queries out
   // of it while the object is being destroyed.

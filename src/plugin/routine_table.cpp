@@ -35,6 +35,8 @@ const Routine kRoutines[] = {
     {AceKind::Action, kAcceptCompressed, Bind<&RunObject::AcceptCompressed>()},
     {AceKind::Action, kResumeDownload, Bind<&RunObject::ResumeDownload>()},
     {AceKind::Action, kCopyBodyToMemory, Bind<&RunObject::CopyBodyToMemory>()},
+    {AceKind::Action, kRetryNextQuery, Bind<&RunObject::RetryNextQuery>()},
+    {AceKind::Action, kRetryAnyMethod, Bind<&RunObject::RetryAnyMethod>()},
 
     // "On error occurred" and "On any query completed OK" are raised only when they hold.
     {AceKind::Condition, kOnErrorOccurred, Bind<&RunObject::AlwaysTrue>()},

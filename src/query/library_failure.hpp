@@ -13,6 +13,9 @@ struct LibraryFailure {
   std::u16string text;
   // The library gave up waiting for the server.
   bool timedOut = false;
+  // A failure that another try may not meet: no connection, a timeout, a connection that broke.
+  // Not a certificate refused, nor an answer that is not HTTP, nor a cancel.
+  bool transient = false;
 };
 
 // `afterHeaders`: the failure came while the body was being received.

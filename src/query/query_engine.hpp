@@ -15,6 +15,7 @@
 #include "query/owner_link.hpp"
 #include "query/query_owner.hpp"
 #include "query/query_record.hpp"
+#include "query/retry_timer.hpp"
 #include "query/running_queries.hpp"
 
 namespace fetchling::query {
@@ -45,6 +46,8 @@ class QueryEngine {
   void SetMaxRedirects(std::int32_t redirects);
   void AcceptCompressed();
   void ResumeDownload();
+  void RetryNext(std::int32_t retries, std::int32_t firstWaitMs);
+  void RetryAnyMethod();
 
   // Checks and starts the prepared query; the next one is prepared from scratch whatever happens.
   void Run(const std::u16string& method, const std::u16string& address, const std::u16string& name);
@@ -86,6 +89,9 @@ class QueryEngine {
   const QuerySettings settings;
   std::shared_ptr<QueryRecord> next = std::make_shared<QueryRecord>();
   RunningQueries running;
+  // The waits between the tries of queries sent again; its thread starts with the first wait.
+  // Declared after the link: it goes first, and its waits end as cancelled.
+  const std::shared_ptr<RetryTimer> timer = std::make_shared<RetryTimer>();
   // By origin and client settings.
   std::map<std::pair<std::u16string, ClientSettings>, std::shared_ptr<OriginClient>> clients;
 };

@@ -20,6 +20,7 @@
 #include "query/download_file_buffer.hpp"
 #include "query/origin_client.hpp"
 #include "query/request_headers.hpp"
+#include "query/retry_policy.hpp"
 
 namespace fetchling::json {
 class ParsedJson;
@@ -49,6 +50,8 @@ struct QueryRequest {
   bool compressed = false;
   // A download that continues the partial file an earlier one left.
   bool resume = false;
+  // How often a query that fails for a passing reason is sent again.
+  RetryPlan retry;
   std::u16string name;
   std::u16string url;  // empty exactly in a record that never ran
   std::u16string method;
@@ -120,8 +123,14 @@ class QueryRecord {
   // in memory; only the game's cancel counts as a cancelled query.
   pplx::cancellation_token_source transferSource =
       pplx::cancellation_token_source::create_linked_source(cancelToken);
-  // The request's place on its client, ended when the query has ended; set once it is sent.
+  // The request's place on its client, ended when the query has ended, or when it waits to be
+  // sent again; set once it is sent.
   std::shared_ptr<OriginClient::Turn> turn;
+  // How many times its request has been sent: the progress of an earlier try, which the library
+  // may still report, is not counted in a later one.
+  std::atomic<std::int32_t> tries{0};
+  // Set while it waits for its next try: nothing the library reports then counts.
+  std::atomic<bool> betweenTries{false};
 };
 
 }  // namespace fetchling::query

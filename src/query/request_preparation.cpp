@@ -165,6 +165,32 @@ void QueryEngine::ResumeDownload() {
   next->request.resume = true;
 }
 
+void QueryEngine::RetryNext(std::int32_t retries, std::int32_t firstWaitMs) {
+  constexpr char16_t kAction[] = u"Setting the retries of the next query";
+  if (retries < 0 || retries > kMostRetries) {
+    owner.ReportError((text::WideTextStream() << u"The number of retries must be from 0 to "
+                                              << kMostRetries << u", not " << retries << u".")
+                          .str(),
+                      kAction);
+    return;
+  }
+  if (firstWaitMs < 0 || firstWaitMs > kLongestBackoff.count()) {
+    owner.ReportError(
+        (text::WideTextStream() << u"The wait before the first retry must be from 0 to "
+                                << static_cast<std::int32_t>(kLongestBackoff.count())
+                                << u" milliseconds, not " << firstWaitMs << u".")
+            .str(),
+        kAction);
+    return;
+  }
+  next->request.retry.retries = retries;
+  next->request.retry.firstWait = std::chrono::milliseconds(firstWaitMs);
+}
+
+void QueryEngine::RetryAnyMethod() {
+  next->request.retry.anyMethod = true;
+}
+
 void QueryEngine::SetDownloadToPath(const std::u16string& filePath) {
   constexpr char16_t kAction[] = u"Setting download to file path";
   if (filePath.empty()) {

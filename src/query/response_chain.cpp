@@ -1,8 +1,10 @@
 #include "query/response_chain.hpp"
 
+#include <chrono>
 #include <new>
 #include <optional>
 #include <stdexcept>
+#include <system_error>
 #include <utility>
 
 #include "platform/freed_memory.hpp"
@@ -13,6 +15,7 @@
 #include "query/download_settling.hpp"
 #include "query/library_failure.hpp"
 #include "query/library_text.hpp"
+#include "query/next_try.hpp"
 #include "query/response_limits.hpp"
 #include "query/resume_answer.hpp"
 #include "text/ascii_case.hpp"
@@ -38,8 +41,24 @@ enum class Stage {
 class RefusedBody : public std::runtime_error {
  public:
   RefusedBody() : std::runtime_error("refused body") {}
-  // The report when the refusal is told as it is (UTF-8).
-  explicit RefusedBody(const std::string& report) : std::runtime_error(report) {}
+  // The report when the refusal is told as it is (UTF-8); `transient` when another try may get
+  // the whole body.
+  explicit RefusedBody(const std::string& report, bool transient = false)
+      : std::runtime_error(report), transient(transient) {}
+  const bool transient = false;
+};
+
+// A failure to report, and whether another try may not meet it.
+struct Failure {
+  std::u16string report;
+  bool transient = false;
+};
+
+// What a chain shares from one try to the next.
+struct Tries {
+  std::shared_ptr<OwnerLink> owner;
+  std::shared_ptr<QueryRecord> query;
+  Retrying retrying;
 };
 
 // Whether an answer's body is the file the game asked for: only a 2xx answer's, and not one that
@@ -141,14 +160,14 @@ void ReceiveBody(QueryRecord& query, Stage& stage, const http_response& whole) {
   if (query.request.isFileDownload) {
     DownloadFileBuffer& file = *query.response.downloadFile;
     if (file.Error() != 0) throw RefusedBody();
-    if (BodyBrokeOff(query, whole)) throw RefusedBody(kBodyBrokeOff);
+    if (BodyBrokeOff(query, whole)) throw RefusedBody(kBodyBrokeOff, true);
     // Not the file: the server's message, kept as the text.
     if (!file.InMemory()) return;
     query.response.keptAsText = true;
     query.response.bytes = file.TakeMemory();
   } else {
     query.response.bytes = TakeBytes(whole);
-    if (BodyBrokeOff(query, whole)) throw RefusedBody(kBodyBrokeOff);
+    if (BodyBrokeOff(query, whole)) throw RefusedBody(kBodyBrokeOff, true);
   }
   stage = Stage::Text;
   query.response.content = BodyText(query.response.contentType, query.response.bytes);
@@ -158,36 +177,39 @@ void ReceiveBody(QueryRecord& query, Stage& stage, const http_response& whole) {
   }
 }
 
-// The report of the failure that ended the chain at `stage`; nothing when the query did not fail.
-std::optional<std::u16string> Problem(const QueryRecord& query, Stage stage,
-                                      const pplx::task<void>& outcome) {
-  std::u16string problem;
+// The failure that ended the chain at `stage`; nothing when the query did not fail.
+std::optional<Failure> Problem(const QueryRecord& query, Stage stage,
+                               const pplx::task<void>& outcome) {
+  Failure problem;
   try {
     outcome.get();
     return std::nullopt;
   } catch (const std::bad_alloc&) {
     // Memory ran out while the response was kept: an error, never an empty text that looks right.
-    return std::u16string(kOutOfMemory);
+    return Failure{kOutOfMemory};
   } catch (const web::http::http_exception& error) {
     // A timeout the game chose is told in its own words; the library's default keeps the
     // library's text, as games made before could see it.
     const LibraryFailure failure = ReadLibraryFailure(error, stage != Stage::Headers);
     const std::optional<std::int32_t> timeout = query.request.timeoutSeconds;
-    problem = timeout && failure.timedOut ? TimedOutText(*timeout) : failure.text;
+    problem.report = timeout && failure.timedOut ? TimedOutText(*timeout) : failure.text;
+    problem.transient = failure.transient;
+  } catch (const RefusedBody& refusal) {
+    problem = Failure{ExceptionText(refusal), refusal.transient};
   } catch (const std::exception& error) {
-    problem = ExceptionText(error);
+    problem.report = ExceptionText(error);
   } catch (...) {
-    problem = stage == Stage::Headers ? u"The response could not be obtained."
-                                      : u"The response body could not be received.";
+    problem.report = stage == Stage::Headers ? u"The response could not be obtained."
+                                             : u"The response body could not be received.";
   }
-  if (query.tooLarge) problem = TooLargeText(query.request.textLimit);
+  if (query.tooLarge) problem = Failure{TooLargeText(query.request.textLimit)};
   if (stage == Stage::Headers) return problem;
   if (stage == Stage::Text) return std::nullopt;
   const DownloadFileBuffer* file = query.response.downloadFile.get();
   if (file != nullptr && file->Error() != 0) {
-    problem = DownloadFileErrorText(query.request.downloadToPath, file->Error());
+    problem = Failure{DownloadFileErrorText(query.request.downloadToPath, file->Error())};
   }
-  if (problem.empty() || query.cancelToken.is_canceled()) return std::nullopt;
+  if (problem.report.empty() || query.cancelToken.is_canceled()) return std::nullopt;
   return problem;
 }
 
@@ -203,17 +225,54 @@ std::optional<std::u16string> ErrorStatus(const QueryRecord& query) {
   return ServerAnsweredText(status, query.response.reasonPhrase);
 }
 
-// Task-based, so that it sees every outcome: reports a failure once and hands the query back.
-// Nothing may escape it, or the query would never be handed back.
-void Conclude(QueryOwner& owner, const std::shared_ptr<QueryRecord>& query, Stage stage,
-              const pplx::task<void>& outcome) {
+void Chain(const std::shared_ptr<Tries>& tries, pplx::task<http_response> response);
+
+// Sends the query again once `wait` has passed, unless it is cancelled first; false when no wait
+// can be had (the object is going).
+bool TryAgain(const std::shared_ptr<Tries>& tries, std::chrono::milliseconds wait) {
+  const std::shared_ptr<RetryTimer> timer = tries->retrying.timer.lock();
+  if (!timer) return false;
+  QueryRecord& query = *tries->query;
+  ForgetTry(query);
+  timer->Wait(wait, query.cancelToken).then([tries](pplx::task<void> waited) {
+    pplx::task<http_response> response;
+    try {
+      waited.get();
+      // A cancel as the wait ended sends nothing either.
+      if (tries->query->cancelToken.is_canceled()) {
+        throw web::http::http_exception(static_cast<int>(std::errc::operation_canceled),
+                                        std::generic_category());
+      }
+      response = tries->retrying.send();
+    } catch (...) {
+      response = pplx::task_from_exception<http_response>(std::current_exception());
+    }
+    Chain(tries, std::move(response));
+  });
+  return true;
+}
+
+// Task-based, so that it sees every outcome: sends the query again when the try is worth another,
+// or reports a failure once and hands the query back. Nothing may escape it, or the query would
+// never be handed back.
+void Conclude(const std::shared_ptr<Tries>& tries, Stage stage, const pplx::task<void>& outcome) {
+  QueryOwner& owner = *tries->owner;
+  const std::shared_ptr<QueryRecord>& query = tries->query;
   // A status the game is told of as an error comes after the query, whose response it reads.
   std::optional<std::u16string> statusProblem;
   try {
-    std::optional<std::u16string> problem = Problem(*query, stage, outcome);
+    std::optional<Failure> problem = Problem(*query, stage, outcome);
+    if (tries->retrying.send) {
+      const TryEnding ending{problem.has_value(), problem && problem->transient};
+      if (const auto wait = NextTryWait(*query, ending); wait && TryAgain(tries, *wait)) return;
+    }
     if (!problem) statusProblem = ErrorStatus(*query);
     if (problem || statusProblem) query->failed = true;
-    if (problem) owner.ReportError(*problem, kRunningAQuery, query->request.name);
+    if (statusProblem) statusProblem = WithTries(std::move(*statusProblem), query->tries);
+    if (problem) {
+      owner.ReportError(WithTries(std::move(problem->report), query->tries), kRunningAQuery,
+                        query->request.name);
+    }
   } catch (const std::bad_alloc&) {
     // Not even the report fits in memory; the query fails all the same.
     query->failed = true;
@@ -243,6 +302,20 @@ void Conclude(QueryOwner& owner, const std::shared_ptr<QueryRecord>& query, Stag
   }
 }
 
+// One try's reception.
+void Chain(const std::shared_ptr<Tries>& tries, pplx::task<http_response> response) {
+  const std::shared_ptr<QueryRecord>& query = tries->query;
+  // Steps run one after another, so the stage needs no lock; it outlives them all.
+  const auto stage = std::make_shared<Stage>(Stage::Headers);
+  CancelFirst(std::move(response), query->transferSource.get_token())
+      // The headers: the body's type and size, and where it goes.
+      .then([query, stage](http_response headers) { return TakeHeaders(*query, *stage, headers); })
+      // The whole body: checked, and kept in the record when it is the game's.
+      .then([query, stage](http_response whole) { ReceiveBody(*query, *stage, whole); })
+      // Whatever happened above: another try, or one report at most and the query handed back.
+      .then([tries, stage](pplx::task<void> outcome) { Conclude(tries, *stage, outcome); });
+}
+
 }  // namespace
 
 std::u16string TimedOutText(std::int32_t seconds) {
@@ -269,18 +342,9 @@ std::u16string DownloadFileErrorText(std::u16string_view target, std::uint32_t c
 }
 
 void AttachResponseChain(std::shared_ptr<OwnerLink> owner, std::shared_ptr<QueryRecord> query,
-                         pplx::task<http_response> response) {
-  // Steps run one after another, so the stage needs no lock; it outlives them all.
-  const auto stage = std::make_shared<Stage>(Stage::Headers);
-  CancelFirst(std::move(response), query->transferSource.get_token())
-      // The headers: the body's type and size, and where it goes.
-      .then([query, stage](http_response headers) { return TakeHeaders(*query, *stage, headers); })
-      // The whole body: checked, and kept in the record when it is the game's.
-      .then([query, stage](http_response whole) { ReceiveBody(*query, *stage, whole); })
-      // Whatever happened above: one report at most, and the query handed back.
-      .then([owner, query, stage](pplx::task<void> outcome) {
-        Conclude(*owner, query, *stage, outcome);
-      });
+                         pplx::task<http_response> response, Retrying retrying) {
+  Chain(std::make_shared<Tries>(Tries{std::move(owner), std::move(query), std::move(retrying)}),
+        std::move(response));
 }
 
 }  // namespace fetchling::query

@@ -7,12 +7,14 @@
 #include <pplx/pplxtasks.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "query/owner_link.hpp"
 #include "query/query_record.hpp"
+#include "query/retry_timer.hpp"
 
 namespace fetchling::query {
 
@@ -29,11 +31,20 @@ std::u16string ServerAnsweredText(std::uint16_t status, std::u16string_view reas
 // The report of a download that could not be written to, or moved over, its target.
 std::u16string DownloadFileErrorText(std::u16string_view target, std::uint32_t code);
 
+// How a query is sent again, for a game that asked for retries: `send` sends its request once
+// more (counting the try) and gives the response, or throws as the first sending may; the waits
+// between tries run on `timer`, and there are none once it has gone.
+struct Retrying {
+  std::function<pplx::task<web::http::http_response>()> send;
+  std::weak_ptr<RetryTimer> timer;
+};
+
 // Chains the reception of `query`'s response to `response`. The owner's FinishQuery (or, for a
 // status the game is told of as an error, FinishQueryThenReport) is called exactly once, whatever
 // fails, after at most one report of the failure, unless the link was cut before; the chain never
-// throws. A cancel of the query ends the wait for the library at once.
+// throws. A cancel of the query ends the wait for the library, or for its next try, at once. With
+// `retrying`, a try that NextTryWait finds worth another is followed by one instead.
 void AttachResponseChain(std::shared_ptr<OwnerLink> owner, std::shared_ptr<QueryRecord> query,
-                         pplx::task<web::http::http_response> response);
+                         pplx::task<web::http::http_response> response, Retrying retrying = {});
 
 }  // namespace fetchling::query

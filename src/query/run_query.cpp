@@ -61,35 +61,38 @@ web::http::http_request BuildRequest(const std::shared_ptr<QueryRecord>& query,
   }
   // The library may hold the request after the query has ended: the handler does not keep it.
   const std::weak_ptr<QueryRecord> counted = query;
-  request.set_progress_handler(
-      [counted](web::http::message_direction::direction direction, utility::size64_t bytes) {
-        const std::shared_ptr<QueryRecord> query = counted.lock();
-        if (!query) return;
-        if (direction == web::http::message_direction::upload) {
-          query->progress.bytesUploaded = bytes;
-          return;
-        }
-        // A compressed body kept in memory is bounded by what it decodes to: a small body can
-        // expand a thousandfold.
-        if (direction == web::http::message_direction::decoded) {
-          if (!query->request.isFileDownload && bytes > query->request.textLimit &&
-              !query->tooLarge.exchange(true)) {
-            query->transferSource.cancel();
-          }
-          return;
-        }
-        // A resumed download counts the part's bytes too, once its answer says how many.
-        const bool offsetPending = query->request.isFileDownload && query->request.resume &&
-                                   !query->progress.downloadOffsetKnown;
-        if (!offsetPending) {
-          query->progress.bytesDownloaded = query->progress.downloadOffset + bytes;
-        }
-        // A body kept in memory stops at the limit, before it can exhaust the host's memory.
-        if (!query->request.isFileDownload && bytes > query->request.textLimit &&
-            !query->tooLarge.exchange(true)) {
-          query->transferSource.cancel();
-        }
-      });
+  const std::int32_t thisTry = query->tries;
+  request.set_progress_handler([counted, thisTry](web::http::message_direction::direction direction,
+                                                  utility::size64_t bytes) {
+    const std::shared_ptr<QueryRecord> query = counted.lock();
+    // A try that has ended counts for nothing in the next. The mark first: it is cleared
+    // only once the next try is counted.
+    if (!query || query->betweenTries || query->tries != thisTry) return;
+    if (direction == web::http::message_direction::upload) {
+      query->progress.bytesUploaded = bytes;
+      return;
+    }
+    // A compressed body kept in memory is bounded by what it decodes to: a small body can
+    // expand a thousandfold.
+    if (direction == web::http::message_direction::decoded) {
+      if (!query->request.isFileDownload && bytes > query->request.textLimit &&
+          !query->tooLarge.exchange(true)) {
+        query->transferSource.cancel();
+      }
+      return;
+    }
+    // A resumed download counts the part's bytes too, once its answer says how many.
+    const bool offsetPending = query->request.isFileDownload && query->request.resume &&
+                               !query->progress.downloadOffsetKnown;
+    if (!offsetPending) {
+      query->progress.bytesDownloaded = query->progress.downloadOffset + bytes;
+    }
+    // A body kept in memory stops at the limit, before it can exhaust the host's memory.
+    if (!query->request.isFileDownload && bytes > query->request.textLimit &&
+        !query->tooLarge.exchange(true)) {
+      query->transferSource.cancel();
+    }
+  });
   switch (asGet ? BodyKind::None : prepared.bodyKind) {
     case BodyKind::PostParameters:
     case BodyKind::Text:
@@ -222,30 +225,39 @@ void QueryEngine::Start(std::shared_ptr<QueryRecord> query) {
   const ClientSettings clientSettings(query->request);
   std::shared_ptr<OriginClient> client;
   web::uri address;
-  web::http::http_request request;
   try {
     address = WithoutFragment(web::uri(ToLibrary(query->request.url)));
     client = ClientFor(address, clientSettings);
-    request = BuildRequest(query);
-    // The client serves the origin; the request names the rest of the address.
-    request.set_request_uri(address.resource());
   } catch (const std::exception&) {
     owner.ReportError(kBadAddress, kRunningAQuery, query->request.name);
     return;
   }
+  const std::size_t limit = query->request.maxRedirects
+                                ? static_cast<std::size_t>(*query->request.maxRedirects)
+                                : web::http::client::http_client_config().max_redirects();
+  // One try: the request made afresh (a body from a file or memory read again from its start),
+  // sent through the client, and its redirects followed.
+  auto send = [query, client, config = clientSettings.Config(), address, limit] {
+    ++query->tries;
+    query->betweenTries = false;
+    concurrency::streams::istream& body = query->request.bodyStream;
+    if (body.is_valid()) body.seek(0);
+    web::http::http_request request = BuildRequest(query);
+    // The client serves the origin; the request names the rest of the address.
+    request.set_request_uri(address.resource());
+    OriginClient::Sending sending = client->Request(request, query->transferSource.get_token());
+    // From here on the chain tells the client when the try has ended.
+    query->turn = std::move(sending.turn);
+    return FollowRedirects(
+        query, config, [query](bool asGet) { return BuildRequest(query, asGet); }, address,
+        std::move(sending.response), limit);
+  };
   running.Add(query);
   try {
-    OriginClient::Sending sending = client->Request(request, query->transferSource.get_token());
-    pplx::task<web::http::http_response> response = std::move(sending.response);
-    // From here on the chain tells the client when the query has ended.
-    query->turn = std::move(sending.turn);
-    const std::size_t limit = query->request.maxRedirects
-                                  ? static_cast<std::size_t>(*query->request.maxRedirects)
-                                  : web::http::client::http_client_config().max_redirects();
-    response = FollowRedirects(
-        query, clientSettings.Config(), [query](bool asGet) { return BuildRequest(query, asGet); },
-        address, std::move(response), limit);
-    AttachResponseChain(link, query, std::move(response));
+    pplx::task<web::http::http_response> response = send();
+    Retrying retrying;
+    if (query->request.retry.retries > 0) retrying = Retrying{std::move(send), timer};
+    AttachResponseChain(link, query, std::move(response), std::move(retrying));
   } catch (const std::exception&) {
     // With no chain to finish it, a query left in the list would hold up destruction for ever.
     running.Remove(query);

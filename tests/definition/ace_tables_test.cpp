@@ -58,6 +58,8 @@ TEST(OwnDocumentTables, EveryRecord) {
       {kActions, 6, Record(6, 0, text2)},
       {kActions, 7, Record(7, 0, {45, 45, 45})},
       {kActions, 8, Record(8, 0, {45, 22})},
+      {kActions, 15, Record(15, 0, {22, 22})},
+      {kActions, 16, Record(16, 0, {})},
       {kConditions, 0, Record(0, 0, {})},
       {kConditions, 1, Record(1, kNotTriggered, {})},
       {kConditions, 2, Record(2, kNotTriggered, {})},
@@ -96,7 +98,7 @@ TEST(OwnDocumentTables, EveryRecord) {
   DefinitionScene scene;
   ASSERT_EQ(scene.Initialize(), 0);
   const fusion::RunObjectInfos& infos = scene.Plugin().Infos();
-  EXPECT_EQ(infos.numActions, 15);
+  EXPECT_EQ(infos.numActions, 17);
   EXPECT_EQ(infos.numConditions, 6);
   EXPECT_EQ(infos.numExpressions, 34);
   for (const ExpectedRecord& record : expected) {

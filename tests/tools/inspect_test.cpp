@@ -57,6 +57,10 @@ TEST(Inspect, ShowsInformationMenusEntriesAndProperties) {
       // Entries added later are listed like the first ones.
       "  14  Copy last response body to memory address %0, at most %1 bytes",
       "      %1 Size of the memory block in bytes (number)",
+      "  15  Retry next query up to %0 times, first after %1 milliseconds",
+      "      %0 Most retries (0 to 100; 0 = none) (number)",
+      "  16  Also retry next query when its method is not safe to repeat (POST, PATCH)",
+      "    25015 Retry on failure",
       "  23  Response_Header$(  -> text",
       "  3  Treat HTTP error statuses as errors  (Checkbox, default not ticked)",
       "  5  %o : JSON path %0 exists",
