@@ -66,6 +66,8 @@ struct Reply {
   std::optional<std::uint64_t> resetAfter;
   // Read the request and never answer, until the client goes away or the server stops.
   bool hold = false;
+  // Read the request and reset the connection without a byte of answer.
+  bool dropUnanswered = false;
   // Send the status line, then header lines without end (one every trickleDelay), until the
   // client goes away or the server stops.
   bool endlessHeaders = false;

@@ -141,6 +141,7 @@ class Connection final : public ConnectionHandle,
     // Bytes already here are a pipelined request, whose client waits: no need to watch.
     if (buffer_.size() == 0) Watch();
     if (reply_.hold) return;
+    if (reply_.dropUnanswered) return Close(true);
     plan_ = PlanReply(reply_, message.method() == http::verb::head, message.keep_alive());
     sent_ = 0;
     if (reply_.endlessHeaders) {

@@ -25,6 +25,7 @@ const Subcommand kSubcommands[] = {
      "run [METHOD] URL [--name N] [--param KEY=VALUE]... [--param-encode KEY=VALUE]...\n"
      "      [--body TEXT | --body-file PATH] [--content-type TYPE] [--download PATH]\n"
      "      [--header NAME:VALUE]... [--timeout S] [--max-redirects N] [--compressed] [--resume]\n"
+     "      [--retry N [--retry-wait MS] [--retry-any-method]]\n"
      "      [--cancel-after MS] [--property NAME]... [-i|--include] [--json PATH]... [--quiet]\n"
      "      [--fps N] [--plugin PATH]",
      "One query, made as a game makes it: each option is one of the object's preparing actions,\n"
@@ -54,7 +55,8 @@ const Subcommand kSubcommands[] = {
      "serve [--port P] [--https [--certificate PEM --key PEM]] [--file ROUTE=PATH]...",
      "The loopback test server on 127.0.0.1 (port 0: a free one). It prints its address, to put\n"
      "before a path (${SERVER}/echo), and serves /echo, /bytes?n=N&seed=S,\n"
-     "/slow?n=N&seed=S&chunk=C&ms=D and /hold until SIGINT or SIGTERM (on Windows: Ctrl+C,\n"
+     "/slow?n=N&seed=S&chunk=C&ms=D, /hold, /mirror and /flaky?fail=K&with=W (fails its first\n"
+     "K requests, then answers) until SIGINT or SIGTERM (on Windows: Ctrl+C,\n"
      "Ctrl+Break, or the end of standard input when that is a pipe). A request for any other\n"
      "path gets 404 and is noted on stderr.\n"
      "--https serves HTTPS with the given certificate and key (PEM), or else with test\n"

@@ -3,6 +3,8 @@
 
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <vector>
 
 #include "server/deterministic_bytes.hpp"
 #include "server/received_request.hpp"
@@ -54,6 +56,67 @@ TEST(Serve, AnswersQueriesUntilAskedToStop) {
   EXPECT_EQ(stopped.status, 0);
   EXPECT_EQ(stopped.err, std::string("fetchling serve: no route for GET //echo (404)\n") +
                              "fetchling serve: stopped by " + kStopRequestName + "\n");
+}
+
+// /flaky fails its first requests, each address counted on its own; `run --retry` tries again.
+TEST(Serve, FlakyFailsItsFirstRequestsAndRunRetries) {
+  ToolProcess serve({"serve", "--port", "0"});
+  const std::optional<std::string> address = serve.FirstLine();
+  ASSERT_TRUE(address);
+  const std::string refusedWait =
+      "error: The wait before the first retry must be from 0 to 30000 milliseconds, not -5.\n"
+      "  while: Setting the retries of the next query\nthe query was not run\n";
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+    int status;
+    std::string out;
+    std::string err;
+  } cases[] = {
+      {"two 503s, then the answer",
+       {"run", *address + "/flaky?fail=2", "--retry", "2", "--retry-wait", "10"},
+       0,
+       "ok on request 3\n",
+       ""},
+      {"tries run out: the 503 is the answer",
+       {"run", *address + "/flaky?fail=2&key=b", "--retry", "1", "--retry-wait", "10"},
+       0,
+       "failing request 2 of 2 with 503\n",
+       ""},
+      {"a POST is not sent again",
+       {"run", "POST", *address + "/flaky?key=c", "--retry", "3", "--retry-wait", "10"},
+       0,
+       "failing request 1 of 1 with 503\n",
+       ""},
+      {"unless asked",
+       {"run", "POST", *address + "/flaky?key=d", "--retry", "3", "--retry-wait", "10",
+        "--retry-any-method"},
+       0,
+       "ok on request 2\n",
+       ""},
+      {"too many retries",
+       {"run", *address + "/flaky?key=e", "--retry", "101"},
+       1,
+       "",
+       "error: The number of retries must be from 0 to 100, not 101.\n"
+       "  while: Setting the retries of the next query\nthe query was not run\n"},
+      {"a negative wait",
+       {"run", *address + "/flaky?key=f", "--retry", "1", "--retry-wait", "-5"},
+       1,
+       "",
+       refusedWait},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"--fps", "1000"});
+    const ToolOutcome outcome = RunTool(args);
+    EXPECT_EQ(outcome.status, c.status) << outcome.err;
+    EXPECT_EQ(outcome.out, c.out);
+    EXPECT_EQ(outcome.err, c.err);
+  }
+  serve.RequestStop();
+  EXPECT_EQ(serve.Finish().status, 0);
 }
 
 // --file serves a file's bytes as they are, binary included (a CA's revocation list, say).

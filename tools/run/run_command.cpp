@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <iostream>
+#include <limits>
 #include <optional>
 
 #include "fetchling/object_numbers.hpp"
@@ -42,9 +43,16 @@ struct RunSettings {
   bool quiet = false;
   bool include = false;                // the status line and headers before the body
   std::vector<std::string> jsonPaths;  // values printed instead of the body
+  // The retry action's place among the preparing actions, its wait filled in once all is read.
+  std::optional<std::size_t> retry;
+  std::int32_t retryWait = 1000;
   int framesPerSecond = kGameFramesPerSecond;
   std::string plugin = DefaultPluginPath();
 };
+
+// Numbers the object checks itself, as it does a game's.
+constexpr std::pair<long long, long long> kAnyInt32{std::numeric_limits<std::int32_t>::min(),
+                                                    std::numeric_limits<std::int32_t>::max()};
 
 struct ErrorReport {
   std::string text;
@@ -116,6 +124,25 @@ RunSettings ReadSettings(const std::vector<std::string>& args) {
         [&](const std::string&) {
           settings.preparation.push_back({kResumeDownload, {}});
         }},
+       {"--retry", true,
+        [&](const std::string& value) {
+          // The object refuses a count out of its range, as it does a game's.
+          settings.retry = settings.preparation.size();
+          settings.preparation.push_back(
+              {kRetryNextQuery,
+               {static_cast<std::int32_t>(
+                    ParseInteger(value, "--retry", kAnyInt32.first, kAnyInt32.second)),
+                std::int32_t{0}}});
+        }},
+       {"--retry-wait", true,
+        [&](const std::string& value) {
+          settings.retryWait = static_cast<std::int32_t>(
+              ParseInteger(value, "--retry-wait", kAnyInt32.first, kAnyInt32.second));
+        }},
+       {"--retry-any-method", false,
+        [&](const std::string&) {
+          settings.preparation.push_back({kRetryAnyMethod, {}});
+        }},
        {"-i", false, [&](const std::string&) { settings.include = true; }},
        {"--include", false, [&](const std::string&) { settings.include = true; }},
        {"--json", true, [&](const std::string& value) { settings.jsonPaths.push_back(value); }},
@@ -140,6 +167,7 @@ RunSettings ReadSettings(const std::vector<std::string>& args) {
       settings.preparation[body].params[1] = Utf8ToUtf16(*settings.contentType);
     }
   }
+  if (settings.retry) settings.preparation[*settings.retry].params[1] = settings.retryWait;
   return settings;
 }
 

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <optional>
 
+#include "server/failing_route.hpp"
+
 namespace fetchling::tools {
 namespace {
 
@@ -57,6 +59,7 @@ Reply Mirror(const ReceivedRequest& request) {
 void AddDemoRoutes(fetchling::testing::LoopbackServer& server) {
   server.Route("/slow", Slow);
   server.Route("/mirror", Mirror);
+  server.Route("/flaky", fetchling::testing::FailingRoute());
   Reply hold;
   hold.hold = true;
   server.Route("/hold", fetchling::testing::Always(hold));

@@ -5,6 +5,8 @@
 //   /hold                           reads the request and never answers
 //   /mirror                         answers with the request's body and content type, so that a
 //                                   game can read back JSON it sent
+//   /flaky?fail=K&with=W&...        fails its first K requests, then answers (see
+//                                   server/failing_route.hpp), for games that retry
 #pragma once
 
 #include "server/loopback_server.hpp"
