@@ -36,10 +36,12 @@ constexpr KnownFailure kKnownFailures[] = {
     {12029, u"Failed to connect to any resolved endpoint", nullptr, false, true},
     // WSAECONNREFUSED
     {10061, u"Failed to connect to any resolved endpoint", nullptr, false, true},
-    {12030, kStatusLine, kBody, false, true},                   // connection error
-    {10053, kStatusLine, kBody, false, true},                   // WSAECONNABORTED
-    {10054, kStatusLine, kBody, false, true},                   // WSAECONNRESET
-    {12152, u"Invalid HTTP status line", kBody, false, false},  // invalid server response
+    {12030, kStatusLine, kBody, false, true},  // connection error
+    {10053, kStatusLine, kBody, false, true},  // WSAECONNABORTED
+    {10054, kStatusLine, kBody, false, true},  // WSAECONNRESET
+    // An answer that is not HTTP, but also (under Wine) a connection closed before any answer,
+    // which another try may not meet: a game that asked for retries gets them for both.
+    {12152, u"Invalid HTTP status line", kBody, false, true},
     {12017, u"Operation canceled", nullptr, false, false},
     // Certificates and the secure channel.
     {12037, kHandshake, nullptr, false, false},
