@@ -49,6 +49,7 @@ enum Expression : int {
   kResponseHeaderCount = 31,
   kResponseHeaderName = 32,
   kResponseHeaderValue = 33,
+  kResponseNotModified = 34,
 };
 
 enum Action : int {
@@ -69,6 +70,10 @@ enum Action : int {
   kCopyBodyToMemory = 14,
   kRetryNextQuery = 15,
   kRetryAnyMethod = 16,
+  kSetDefaultHeader = 17,
+  kRemoveDefaultHeader = 18,
+  kRemoveAllDefaultHeaders = 19,
+  kDownloadOnlyIfChanged = 20,
 };
 
 enum Property : unsigned {

@@ -122,6 +122,10 @@ std::int32_t RunObject::ResponseStatusCode() {
   return lastQuery->response.statusCode;
 }
 
+std::int32_t RunObject::ResponseNotModified() {
+  return lastQuery->response.notModified ? 1 : 0;
+}
+
 HostText RunObject::ResponseStatusText() {
   return hostBridge.ReturnString(lastQuery->response.reasonPhrase);
 }

@@ -44,6 +44,22 @@ void RunObject::AddRequestHeader(const char16_t* name, const char16_t* value) {
   queries.AddHeader(name, value);
 }
 
+void RunObject::SetDefaultHeader(const char16_t* name, const char16_t* value) {
+  queries.SetDefaultHeader(name, value);
+}
+
+void RunObject::RemoveDefaultHeader(const char16_t* name) {
+  queries.RemoveDefaultHeader(name);
+}
+
+void RunObject::RemoveAllDefaultHeaders() {
+  queries.RemoveAllDefaultHeaders();
+}
+
+void RunObject::DownloadOnlyIfChanged() {
+  queries.DownloadOnlyIfChanged();
+}
+
 void RunObject::SetTimeout(std::int32_t seconds) {
   queries.SetTimeout(seconds);
 }

@@ -91,6 +91,7 @@ class RunObject final : public query::QueryOwner {
   std::int32_t ResponseHeaderCount();
   HostText ResponseHeaderName(std::int32_t index);
   HostText ResponseHeaderValue(std::int32_t index);
+  std::int32_t ResponseNotModified();
 
   // Actions.
   void AddQueryItem(const char16_t* key, const char16_t* value);
@@ -110,6 +111,10 @@ class RunObject final : public query::QueryOwner {
   void CopyBodyToMemory(std::int32_t address, std::int32_t maximum);
   void RetryNextQuery(std::int32_t retries, std::int32_t firstWaitMs);
   void RetryAnyMethod();
+  void SetDefaultHeader(const char16_t* name, const char16_t* value);
+  void RemoveDefaultHeader(const char16_t* name);
+  void RemoveAllDefaultHeaders();
+  void DownloadOnlyIfChanged();
 
   // Puts a started query into the running list, under the lock: worker threads take queries out
   // of it while the object is being destroyed.

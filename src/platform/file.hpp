@@ -65,6 +65,17 @@ CreatedFile CreateFileBeside(const std::string& target);
 CreatedFile OpenFileAt(const std::string& path, bool append);
 // The size of the regular file at `path`; nothing when there is none (or something else is there).
 std::optional<std::uint64_t> RegularFileSize(const std::string& path);
+// A regular file's size and the time it was last written, in the system's own units (POSIX:
+// nanoseconds; Windows: 100 ns ticks): what shows that a file changed since it was seen.
+struct FileStamp {
+  std::uint64_t size = 0;
+  std::int64_t modified = 0;
+  bool operator==(const FileStamp& other) const {
+    return size == other.size && modified == other.modified;
+  }
+};
+// Nothing when there is no regular file at `path`.
+std::optional<FileStamp> RegularFileStamp(const std::string& path);
 // Opens the regular file at `path` for reading; the file is not open when there is none there or
 // when something else is. Another program may go on writing the file meanwhile.
 File OpenFileToRead(const std::string& path);

@@ -144,6 +144,18 @@ std::optional<std::uint64_t> RegularFileSize(const std::string& path) {
   return static_cast<std::uint64_t>(status.st_size);
 }
 
+std::optional<FileStamp> RegularFileStamp(const std::string& path) {
+  struct stat status {};
+  const std::string native = NativePath(path);
+  if (native.empty() || ::lstat(native.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
+    return std::nullopt;
+  }
+  constexpr std::int64_t kNanoseconds = 1000000000;
+  return FileStamp{
+      static_cast<std::uint64_t>(status.st_size),
+      static_cast<std::int64_t>(status.st_mtim.tv_sec) * kNanoseconds + status.st_mtim.tv_nsec};
+}
+
 std::uint32_t ReplaceFile(const std::string& from, const std::string& to) {
   if (::rename(NativePath(from).c_str(), NativePath(to).c_str()) == 0) return kErrorSuccess;
   return OpenError(errno, NativePath(to));

@@ -155,7 +155,10 @@ File OpenFileToRead(const std::string& path) {
   return file;
 }
 
-std::optional<std::uint64_t> RegularFileSize(const std::string& path) {
+namespace {
+
+// The attributes of a regular file; nothing for a folder, a device, a link or nothing there.
+std::optional<WIN32_FILE_ATTRIBUTE_DATA> RegularFileData(const std::string& path) {
   const std::wstring wide = WidePath(NativePath(path));
   WIN32_FILE_ATTRIBUTE_DATA data{};
   if (wide.empty() || NamesDevice(wide) ||
@@ -164,7 +167,25 @@ std::optional<std::uint64_t> RegularFileSize(const std::string& path) {
        (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE | FILE_ATTRIBUTE_REPARSE_POINT))) {
     return std::nullopt;
   }
-  return (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+  return data;
+}
+
+}  // namespace
+
+std::optional<std::uint64_t> RegularFileSize(const std::string& path) {
+  const std::optional<WIN32_FILE_ATTRIBUTE_DATA> data = RegularFileData(path);
+  if (!data) return std::nullopt;
+  return (static_cast<std::uint64_t>(data->nFileSizeHigh) << 32) | data->nFileSizeLow;
+}
+
+std::optional<FileStamp> RegularFileStamp(const std::string& path) {
+  const std::optional<WIN32_FILE_ATTRIBUTE_DATA> data = RegularFileData(path);
+  if (!data) return std::nullopt;
+  const std::uint64_t ticks =
+      (static_cast<std::uint64_t>(data->ftLastWriteTime.dwHighDateTime) << 32) |
+      data->ftLastWriteTime.dwLowDateTime;
+  return FileStamp{(static_cast<std::uint64_t>(data->nFileSizeHigh) << 32) | data->nFileSizeLow,
+                   static_cast<std::int64_t>(ticks)};
 }
 
 std::uint32_t ReplaceFile(const std::string& from, const std::string& to) {

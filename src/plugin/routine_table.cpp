@@ -37,6 +37,10 @@ const Routine kRoutines[] = {
     {AceKind::Action, kCopyBodyToMemory, Bind<&RunObject::CopyBodyToMemory>()},
     {AceKind::Action, kRetryNextQuery, Bind<&RunObject::RetryNextQuery>()},
     {AceKind::Action, kRetryAnyMethod, Bind<&RunObject::RetryAnyMethod>()},
+    {AceKind::Action, kSetDefaultHeader, Bind<&RunObject::SetDefaultHeader>()},
+    {AceKind::Action, kRemoveDefaultHeader, Bind<&RunObject::RemoveDefaultHeader>()},
+    {AceKind::Action, kRemoveAllDefaultHeaders, Bind<&RunObject::RemoveAllDefaultHeaders>()},
+    {AceKind::Action, kDownloadOnlyIfChanged, Bind<&RunObject::DownloadOnlyIfChanged>()},
 
     // "On error occurred" and "On any query completed OK" are raised only when they hold.
     {AceKind::Condition, kOnErrorOccurred, Bind<&RunObject::AlwaysTrue>()},
@@ -82,6 +86,7 @@ const Routine kRoutines[] = {
     {AceKind::Expression, kResponseHeaderCount, Bind<&RunObject::ResponseHeaderCount>()},
     {AceKind::Expression, kResponseHeaderName, Bind<&RunObject::ResponseHeaderName>()},
     {AceKind::Expression, kResponseHeaderValue, Bind<&RunObject::ResponseHeaderValue>()},
+    {AceKind::Expression, kResponseNotModified, Bind<&RunObject::ResponseNotModified>()},
 };
 
 }  // namespace

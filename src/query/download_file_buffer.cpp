@@ -6,6 +6,7 @@
 
 #include "platform/files.hpp"
 #include "platform/system_error.hpp"
+#include "query/target_validator_file.hpp"
 
 namespace fetchling::query {
 namespace {
@@ -214,7 +215,11 @@ std::uint32_t DownloadFileBuffer::MoveOverTarget() {
   const std::string written = SettleLocked();
   TellSettled(lock);
   if (written.empty()) return platform::kErrorSuccess;
+  // A validator kept beside the target speaks for the bytes there now, and no longer will; the
+  // download that asked for it keeps the new one once the move is done.
+  ForgetTargetValidator(target_);
   const std::uint32_t failure = platform::ReplaceFile(written, target_);
+  replacedTarget_ = failure == platform::kErrorSuccess;
   // What could not take the target's place is not left behind; a part file stays to resume.
   if (failure != platform::kErrorSuccess && !resumable_) platform::DeleteFile(written);
   if (failure == platform::kErrorSuccess && resumable_) DeleteValidatorLocked();

@@ -74,6 +74,8 @@ class DownloadFileBuffer final
   // later writes fail. 0, or the Windows code of the failure to move or delete; nothing to do (no
   // file was created) is 0 too.
   std::uint32_t MoveOverTarget();
+  // Whether MoveOverTarget put a file in the target's place.
+  bool ReplacedTarget() const { return replacedTarget_; }
   std::uint32_t Discard();
   // The file being written, beside the target; empty before it was created.
   std::string WrittenPath() const;
@@ -153,6 +155,7 @@ class DownloadFileBuffer final
   platform::File file_;
   std::string writtenPath_;  // empty until created, and again once moved or deleted
   bool opened_ = false;      // once: a closed file is not created again
+  std::atomic<bool> replacedTarget_{false};
   std::atomic<std::uint64_t> bytesWritten_{0};
   std::atomic<std::uint32_t> error_{0};
 };

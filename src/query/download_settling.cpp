@@ -3,6 +3,7 @@
 #include "platform/files.hpp"
 #include "platform/system_error.hpp"
 #include "query/response_chain.hpp"
+#include "query/target_validator_file.hpp"
 #include "text/utf.hpp"
 #include "text/wide_text_stream.hpp"
 
@@ -49,7 +50,14 @@ void SettleDownload(QueryOwner& owner, QueryRecord& query) {
     return;
   }
   const std::uint32_t error = file.MoveOverTarget();
-  if (error == platform::kErrorSuccess) return;
+  if (error == platform::kErrorSuccess) {
+    // Only the validator of the bytes now in the target is kept; any other was deleted in the
+    // move.
+    if (file.ReplacedTarget() && query.request.onlyIfChanged && query.response.targetValidator) {
+      RecordTargetValidator(text::Utf16ToUtf8(target), *query.response.targetValidator);
+    }
+    return;
+  }
   query.failed = true;
   owner.ReportError(DownloadFileErrorText(target, error), kRunningAQuery, query.request.name);
 }

@@ -16,6 +16,7 @@
 #include "query/query_owner.hpp"
 #include "query/query_record.hpp"
 #include "query/retry_timer.hpp"
+#include "query/request_headers.hpp"
 #include "query/running_queries.hpp"
 
 namespace fetchling::query {
@@ -42,12 +43,17 @@ class QueryEngine {
   void SetBodyMemory(std::int32_t address, std::int32_t size, std::u16string contentType);
   void SetDownloadToPath(const std::u16string& path);
   void AddHeader(std::u16string name, std::u16string value);
+  // The headers sent with every later query, until removed.
+  void SetDefaultHeader(std::u16string name, std::u16string value);
+  void RemoveDefaultHeader(std::u16string_view name);
+  void RemoveAllDefaultHeaders();
   void SetTimeout(std::int32_t seconds);
   void SetMaxRedirects(std::int32_t redirects);
   void AcceptCompressed();
   void ResumeDownload();
   void RetryNext(std::int32_t retries, std::int32_t firstWaitMs);
   void RetryAnyMethod();
+  void DownloadOnlyIfChanged();
 
   // Checks and starts the prepared query; the next one is prepared from scratch whatever happens.
   void Run(const std::u16string& method, const std::u16string& address, const std::u16string& name);
@@ -88,6 +94,7 @@ class QueryEngine {
   const std::shared_ptr<OwnerLink> link = std::make_shared<OwnerLink>(owner);
   const QuerySettings settings;
   std::shared_ptr<QueryRecord> next = std::make_shared<QueryRecord>();
+  DefaultHeaders defaultHeaders;
   RunningQueries running;
   // The waits between the tries of queries sent again; its thread starts with the first wait.
   // Declared after the link: it goes first, and its waits end as cancelled.

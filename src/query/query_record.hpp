@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "query/download_file_buffer.hpp"
+#include "query/entity_validator.hpp"
 #include "query/origin_client.hpp"
 #include "query/request_headers.hpp"
 #include "query/retry_policy.hpp"
@@ -52,6 +53,10 @@ struct QueryRequest {
   bool resume = false;
   // How often a query that fails for a passing reason is sent again.
   RetryPlan retry;
+  // A download that asks for the file only when it is no longer the one the target holds, and
+  // the validator kept beside the target that it sends for that (read when the query runs).
+  bool onlyIfChanged = false;
+  std::optional<EntityValidator> sentValidator;
   std::u16string name;
   std::u16string url;  // empty exactly in a record that never ran
   std::u16string method;
@@ -95,6 +100,11 @@ struct QueryResponse {
   bool dropPart = false;
   // A resumable download refused the response for its status.
   bool refusedStatus = false;
+  // A download only when changed was answered 304 Not Modified: the target was left as it was.
+  bool notModified = false;
+  // What names the bytes the target will hold once this download replaces it; nothing when
+  // they cannot be vouched for.
+  std::optional<EntityValidator> targetValidator;
   // The text's JSON, parsed on the host's thread when the game first reads it by path; null
   // once a reading found no JSON, which is reported for the first reading only.
   std::optional<std::shared_ptr<const json::ParsedJson>> json;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 
 #include "text/ascii_case.hpp"
 #include "text/wide_text_stream.hpp"
@@ -63,6 +64,43 @@ std::optional<std::u16string> RefuseHeader(std::u16string_view name, std::u16str
         .str();
   }
   return std::nullopt;
+}
+
+namespace {
+
+bool Named(const std::pair<std::u16string, std::u16string>& header, std::u16string_view name) {
+  return text::EqualsIgnoringAsciiCase(header.first, name);
+}
+
+}  // namespace
+
+void DefaultHeaders::Set(std::u16string name, std::u16string value) {
+  const auto found = std::find_if(headers_.begin(), headers_.end(),
+                                  [&name](const auto& header) { return Named(header, name); });
+  if (found == headers_.end()) {
+    headers_.emplace_back(std::move(name), std::move(value));
+    return;
+  }
+  *found = {std::move(name), std::move(value)};
+}
+
+void DefaultHeaders::Remove(std::u16string_view name) {
+  headers_.erase(std::remove_if(headers_.begin(), headers_.end(),
+                                [name](const auto& header) { return Named(header, name); }),
+                 headers_.end());
+}
+
+RequestHeaders DefaultHeaders::Under(RequestHeaders own) const {
+  RequestHeaders merged;
+  for (const auto& header : headers_) {
+    const bool overridden = std::any_of(own.begin(), own.end(), [&header](const auto& given) {
+      return Named(given, header.first);
+    });
+    if (!overridden) merged.push_back(header);
+  }
+  merged.insert(merged.end(), std::make_move_iterator(own.begin()),
+                std::make_move_iterator(own.end()));
+  return merged;
 }
 
 }  // namespace fetchling::query

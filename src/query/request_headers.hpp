@@ -18,4 +18,21 @@ using RequestHeaders = std::vector<std::pair<std::u16string, std::u16string>>;
 // Why the header cannot be added, as the game reads it; nothing when it can.
 std::optional<std::u16string> RefuseHeader(std::u16string_view name, std::u16string_view value);
 
+// The object's default headers (one value per name, names compared without case), kept for every
+// later query.
+class DefaultHeaders {
+ public:
+  // Replaces the default of that name, or adds one.
+  void Set(std::u16string name, std::u16string value);
+  // Nothing to remove is nothing to do.
+  void Remove(std::u16string_view name);
+  void Clear() { headers_.clear(); }
+  // A query's own headers after the defaults whose names it does not give itself: a header of
+  // the query overrides a default of the same name.
+  RequestHeaders Under(RequestHeaders own) const;
+
+ private:
+  RequestHeaders headers_;
+};
+
 }  // namespace fetchling::query

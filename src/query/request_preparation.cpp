@@ -135,6 +135,22 @@ void QueryEngine::AddHeader(std::u16string name, std::u16string value) {
   next->request.headers.emplace_back(std::move(name), std::move(value));
 }
 
+void QueryEngine::SetDefaultHeader(std::u16string name, std::u16string value) {
+  if (const std::optional<std::u16string> refusal = RefuseHeader(name, value)) {
+    owner.ReportError(*refusal, u"Setting a default request header");
+    return;
+  }
+  defaultHeaders.Set(std::move(name), std::move(value));
+}
+
+void QueryEngine::RemoveDefaultHeader(std::u16string_view name) {
+  defaultHeaders.Remove(name);
+}
+
+void QueryEngine::RemoveAllDefaultHeaders() {
+  defaultHeaders.Clear();
+}
+
 void QueryEngine::SetTimeout(std::int32_t seconds) {
   if (seconds < 1) {
     owner.ReportError((text::WideTextStream()
@@ -189,6 +205,10 @@ void QueryEngine::RetryNext(std::int32_t retries, std::int32_t firstWaitMs) {
 
 void QueryEngine::RetryAnyMethod() {
   next->request.retry.anyMethod = true;
+}
+
+void QueryEngine::DownloadOnlyIfChanged() {
+  next->request.onlyIfChanged = true;
 }
 
 void QueryEngine::SetDownloadToPath(const std::u16string& filePath) {

@@ -13,6 +13,7 @@
 #include "query/body_text.hpp"
 #include "query/cancel_first.hpp"
 #include "query/download_settling.hpp"
+#include "query/entity_validator.hpp"
 #include "query/library_failure.hpp"
 #include "query/library_text.hpp"
 #include "query/next_try.hpp"
@@ -68,17 +69,6 @@ bool CarriesTheFile(const QueryRecord& query, std::uint16_t status) {
          !text::EqualsIgnoringAsciiCase(query.request.method, std::u16string_view(u"HEAD"));
 }
 
-// What tells a later resume whether the server's file changed: its ETag, else its Last-Modified.
-std::string Validator(const web::http::http_headers& headers) {
-  for (const auto& name : {web::http::header_names::etag, web::http::header_names::last_modified}) {
-    const auto found = headers.find(name);
-    if (found != headers.end() && !found->second.empty()) {
-      return utility::conversions::to_utf8string(found->second);
-    }
-  }
-  return {};
-}
-
 // A resumable download learns from the status whether its body continues the part file.
 void PlaceResumedBody(QueryRecord& query, const http_response& headers) {
   DownloadFileBuffer& file = *query.response.downloadFile;
@@ -87,14 +77,25 @@ void PlaceResumedBody(QueryRecord& query, const http_response& headers) {
     ~OffsetKnown() { progress.downloadOffsetKnown = true; }
   } offsetKnown{query.progress};
   if (!CarriesTheFile(query, query.response.statusCode) && query.response.statusCode != 416) {
-    // The part stays as it was; an error status is the game's to read, and an error.
+    // The part stays as it was; an error status is the game's to read, and an error. So is any
+    // other status, but the "not modified" the game asked for.
     query.response.refusedStatus =
-        !(query.response.statusCode >= 200 && query.response.statusCode <= 299);
+        !(query.response.statusCode >= 200 && query.response.statusCode <= 299) &&
+        !query.response.notModified;
     file.Place(PartPlacement::Memory, query.request.textLimit);
     return;
   }
   const ResumeAnswer answer = ReadResumeAnswer(
       query.response.statusCode, query.response.reasonPhrase, headers.headers(), file.PartBytes());
+  // The whole file is vouched for by the answer that sent it all, or that sent the rest of the
+  // same file the part came from; a part completed without a body (416) is vouched for by none.
+  const std::optional<EntityValidator> validator = ResponseValidator(headers.headers());
+  const bool samePart =
+      validator && !file.SavedValidator().empty() && validator->value == file.SavedValidator();
+  if (answer.placement == PartPlacement::Restart ||
+      (answer.placement == PartPlacement::Append && samePart)) {
+    query.response.targetValidator = validator;
+  }
   query.progress.downloadOffset = answer.offset;
   query.progress.downloadTotal = answer.placement == PartPlacement::Complete
                                      ? answer.offset
@@ -122,16 +123,19 @@ pplx::task<http_response> TakeHeaders(QueryRecord& query, Stage& stage,
     throw RefusedBody();
   }
   if (query.request.isFileDownload) {
-    query.response.downloadFile->SetValidator(Validator(headers.headers()));
+    const std::optional<EntityValidator> validator = ResponseValidator(headers.headers());
+    query.response.downloadFile->SetValidator(validator ? validator->value : std::string());
+    query.response.notModified = query.request.sentValidator.has_value() &&
+                                 query.response.statusCode == web::http::status_codes::NotModified;
   }
   if (query.request.isFileDownload && query.response.downloadFile->IsResumable()) {
     PlaceResumedBody(query, headers);
   } else if (query.request.isFileDownload) {
+    const bool carriesTheFile = CarriesTheFile(query, query.response.statusCode);
+    if (carriesTheFile) query.response.targetValidator = ResponseValidator(headers.headers());
     // Even an empty body leaves a file; a failure here is reported once the body is in.
-    query.response.downloadFile->Place(CarriesTheFile(query, query.response.statusCode)
-                                           ? PartPlacement::Beside
-                                           : PartPlacement::Memory,
-                                       query.request.textLimit);
+    query.response.downloadFile->Place(
+        carriesTheFile ? PartPlacement::Beside : PartPlacement::Memory, query.request.textLimit);
   } else {
     query.response.bodyStream = headers.body();
   }

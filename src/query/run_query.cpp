@@ -9,11 +9,13 @@
 
 #include "query/client_settings.hpp"
 #include "query/download_redirects.hpp"
+#include "query/entity_validator.hpp"
 #include "query/library_text.hpp"
 #include "query/post_parameters.hpp"
 #include "query/query_engine.hpp"
 #include "query/response_chain.hpp"
 #include "query/response_limits.hpp"
+#include "query/target_validator_file.hpp"
 #include "query/wire_address.hpp"
 #include "text/ascii_case.hpp"
 #include "text/utf.hpp"
@@ -119,6 +121,12 @@ web::http::http_request BuildRequest(const std::shared_ptr<QueryRecord>& query,
     received.downloadFileStream =
         concurrency::streams::streambuf<std::uint8_t>(received.downloadFile);
     request.set_response_stream(received.downloadFileStream);
+    // The object's condition replaces the game's header of that name.
+    if (const std::optional<EntityValidator>& validator = prepared.sentValidator) {
+      const utility::string_t name = ConditionHeaderName(*validator);
+      request.headers().remove(name);
+      request.headers().add(name, utility::conversions::to_string_t(validator->value));
+    }
     // Only the rest of a partial file is asked for; the object's range replaces the game's.
     if (const std::uint64_t partBytes = received.downloadFile->PartBytes(); partBytes > 0) {
       request.headers().remove(web::http::header_names::range);
@@ -205,6 +213,10 @@ void QueryEngine::Run(const std::u16string& method, const std::u16string& addres
   request.name = name;
   request.textLimit = TextResponseLimit();
   request.errorStatusesAreErrors = settings.errorStatusesAreErrors;
+  request.headers = defaultHeaders.Under(std::move(request.headers));
+  if (request.isFileDownload && request.onlyIfChanged) {
+    request.sentValidator = ReadTargetValidator(text::Utf16ToUtf8(request.downloadToPath));
+  }
   Start(query);
 }
 

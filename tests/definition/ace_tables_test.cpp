@@ -60,6 +60,10 @@ TEST(OwnDocumentTables, EveryRecord) {
       {kActions, 8, Record(8, 0, {45, 22})},
       {kActions, 15, Record(15, 0, {22, 22})},
       {kActions, 16, Record(16, 0, {})},
+      {kActions, 17, Record(17, 0, text2)},
+      {kActions, 18, Record(18, 0, {45})},
+      {kActions, 19, Record(19, 0, {})},
+      {kActions, 20, Record(20, 0, {})},
       {kConditions, 0, Record(0, 0, {})},
       {kConditions, 1, Record(1, kNotTriggered, {})},
       {kConditions, 2, Record(2, kNotTriggered, {})},
@@ -94,13 +98,14 @@ TEST(OwnDocumentTables, EveryRecord) {
       {kExpressions, 31, Record(31, 0, {})},
       {kExpressions, 32, Record(32, 1, {1})},
       {kExpressions, 33, Record(33, 1, {1})},
+      {kExpressions, 34, Record(34, 0, {})},
   };
   DefinitionScene scene;
   ASSERT_EQ(scene.Initialize(), 0);
   const fusion::RunObjectInfos& infos = scene.Plugin().Infos();
-  EXPECT_EQ(infos.numActions, 17);
+  EXPECT_EQ(infos.numActions, 21);
   EXPECT_EQ(infos.numConditions, 6);
-  EXPECT_EQ(infos.numExpressions, 34);
+  EXPECT_EQ(infos.numExpressions, 35);
   for (const ExpectedRecord& record : expected) {
     EXPECT_EQ(scene.HostRecord(record.exportName, record.number), record.words)
         << record.exportName << " " << record.number;

@@ -1,5 +1,6 @@
 // What a request carries on the wire: never the address's fragment, whoever gave the address, and
-// the game's credentials only to the origin it gave them for.
+// the game's credentials (its own headers or its default ones) only to the origin it gave them
+// for.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -97,9 +98,19 @@ TEST(RequestWire, CredentialsStayWithTheirOrigin) {
       {"another port", "/moved", other.Url("/end"), false},
       {"back to the origin after leaving it", "/away", origin.Url("/end"), false},
   };
+  // The game's headers for this query, or its default headers for every query.
+  const struct {
+    bool download;
+    int givenBy;
+    const char* how;
+  } kWays[] = {{false, fetchling_test::kAddRequestHeader, ", text"},
+               {true, fetchling_test::kAddRequestHeader, ", a download"},
+               {false, fetchling_test::kSetDefaultHeader, ", text, default headers"},
+               {true, fetchling_test::kSetDefaultHeader, ", a download, default headers"}};
   for (const auto& c : cases) {
-    for (const bool download : {false, true}) {
-      SCOPED_TRACE(std::string(c.what) + (download ? ", a download" : ", text"));
+    for (const auto& way : kWays) {
+      const bool download = way.download;
+      SCOPED_TRACE(std::string(c.what) + way.how);
       fetchling_test::TempFolder folder;
       RouteMove(origin, c.location);
       std::mutex mutex;
@@ -118,8 +129,7 @@ TEST(RequestWire, CredentialsStayWithTheirOrigin) {
                                         {u"Cookie", u"session=secret"},
                                         {u"Proxy-Authorization", u"Basic c2VjcmV0"},
                                         {u"X-Game", u"kept"}}) {
-        game.Object().Action(fetchling_test::kAddRequestHeader,
-                             {std::u16string(name), std::u16string(value)});
+        game.Object().Action(way.givenBy, {std::u16string(name), std::u16string(value)});
       }
       if (download) game.DownloadTo((folder.Path() / "got.txt").string());
       game.Run(u"GET", origin.Url(c.path), u"q");

@@ -30,8 +30,8 @@ TEST(RuntimeExports, RunObjectInfosDescribeTheObject) {
       OwnPlugin().Export<fusion::GetRunObjectInfosFn>("GetRunObjectInfos");
   ASSERT_EQ(getRunObjectInfos(&OwnPlugin().Editor(), &infos), 1);
   EXPECT_EQ(infos.numConditions, 6);
-  EXPECT_EQ(infos.numActions, 17);
-  EXPECT_EQ(infos.numExpressions, 34);
+  EXPECT_EQ(infos.numActions, 21);
+  EXPECT_EQ(infos.numExpressions, 35);
   EXPECT_EQ(infos.editDataSize, 49);
   EXPECT_EQ(std::string(infos.identifier, 4), "FTCH");
   EXPECT_EQ(infos.version, 8);
@@ -40,10 +40,10 @@ TEST(RuntimeExports, RunObjectInfosDescribeTheObject) {
   EXPECT_EQ(infos.editorPreferences, 0);
   EXPECT_EQ(infos.hostReserved, 0xAB) << "byte 25 is the host's";
   // Each table has one entry per number and ends with a null slot.
-  EXPECT_NE(infos.actions[16], nullptr);
-  EXPECT_EQ(infos.actions[17], nullptr);
+  EXPECT_NE(infos.actions[20], nullptr);
+  EXPECT_EQ(infos.actions[21], nullptr);
   EXPECT_EQ(infos.conditions[6], nullptr);
-  EXPECT_EQ(infos.expressions[34], nullptr);
+  EXPECT_EQ(infos.expressions[35], nullptr);
 }
 
 TEST(RuntimeExports, RunRecordSizeIsTheHostHeaderAndOnePointer) {

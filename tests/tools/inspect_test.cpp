@@ -71,6 +71,12 @@ TEST(Inspect, ShowsInformationMenusEntriesAndProperties) {
       "      %1 Member index (0 for the first) (number)",
       "  33  Response_HeaderValue$(  -> text",
       "  27030 JSON-quote some text",
+      "  17  Set default request header %0: %1",
+      "      %0 Header name (e.g. \"Authorization\") (text)",
+      "  19  Remove all default request headers",
+      "  20  Download next file only if changed since it was last downloaded",
+      "  34  Response_NotModified(  -> integer",
+      "  25020 Download next file only if changed",
   };
   for (const char* line : lines) {
     EXPECT_NE(("\n" + outcome.out).find("\n" + std::string(line) + "\n"), std::string::npos)

@@ -230,6 +230,18 @@ TEST(Run, TransferOptionsMapOntoTheActions) {
        "",
        "error: The header name \"Bad Name\" is not valid: use letters, digits and "
        "!#$%&'*+-.^_`|~ only.\n  while: Adding a request header\nthe query was not run\n"},
+      {"a default header",
+       {"run", server.Url("/echo"), "--default-header", "Authorization: Bearer d"},
+       0,
+       "GET /echo\nauthorization: Bearer d\n",
+       ""},
+      {"a default header the object refuses: nothing is run",
+       {"run", server.Url("/echo"), "--default-header", "Bad Name: x"},
+       1,
+       "",
+       "error: The header name \"Bad Name\" is not valid: use letters, digits and "
+       "!#$%&'*+-.^_`|~ only.\n  while: Setting a default request header\nthe query was not "
+       "run\n"},
       {"a header without a colon",
        {"run", server.Url("/echo"), "--header", "Authorization"},
        2,

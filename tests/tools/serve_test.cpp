@@ -51,6 +51,28 @@ TEST(Serve, AnswersQueriesUntilAskedToStop) {
   EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), {}) ==
               fetchling::testing::DeterministicBytes(3, 0, 5000));
 
+  // /versioned has an ETag of its own per version and answers 304 when asked with it.
+  const std::filesystem::path patch = folder.Path() / "patch.bin";
+  const struct {
+    const char* version;
+    std::string out;
+  } downloads[] = {
+      {"1", "saved 4000 bytes to " + patch.string() + "\n"},
+      {"1", "not modified: kept " + patch.string() + "\n"},
+      {"2", "saved 4000 bytes to " + patch.string() + "\n"},
+  };
+  for (const auto& download : downloads) {
+    const ToolOutcome got =
+        RunTool({"run", *address + "/versioned?n=4000&seed=5&v=" + download.version, "--download",
+                 patch.string(), "--only-if-changed", "--fps", "1000"});
+    ASSERT_EQ(got.status, 0) << got.err;
+    EXPECT_EQ(got.out, download.out);
+  }
+  std::ifstream patched(patch, std::ios::binary);
+  EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(patched), {}) ==
+              fetchling::testing::DeterministicBytes(5 + 2, 0, 4000))
+      << "version 2";
+
   serve.RequestStop();
   const ToolOutcome stopped = serve.Finish();
   EXPECT_EQ(stopped.status, 0);

@@ -74,6 +74,19 @@ RunSettings ReadSettings(const std::vector<std::string>& args) {
       settings.preparation.push_back({action, {Utf8ToUtf16(value), std::u16string()}});
     };
   };
+  const auto header = [&settings](int action, const std::string& option) {
+    return [&settings, action, option](const std::string& value) {
+      const std::size_t colon = value.find(':');
+      if (colon == std::string::npos)
+        throw UsageError(option + " wants NAME:VALUE, not '" + value + "'");
+      // "Name: value" as curl takes it: the blanks after the colon are not the value's.
+      const std::size_t start = value.find_first_not_of(' ', colon + 1);
+      settings.preparation.push_back(
+          {action,
+           {Utf8ToUtf16(value.substr(0, colon)),
+            Utf8ToUtf16(start == std::string::npos ? "" : value.substr(start))}});
+    };
+  };
   std::vector<std::string> positional;
   ParseArguments(
       args,
@@ -92,18 +105,8 @@ RunSettings ReadSettings(const std::vector<std::string>& args) {
           settings.cancelAfter =
               std::chrono::milliseconds(ParseInteger(value, "--cancel-after", 0, 86400000));
         }},
-       {"--header", true,
-        [&](const std::string& value) {
-          const std::size_t colon = value.find(':');
-          if (colon == std::string::npos)
-            throw UsageError("--header wants NAME:VALUE, not '" + value + "'");
-          // "Name: value" as curl takes it: the blanks after the colon are not the value's.
-          const std::size_t start = value.find_first_not_of(' ', colon + 1);
-          settings.preparation.push_back(
-              {kAddRequestHeader,
-               {Utf8ToUtf16(value.substr(0, colon)),
-                Utf8ToUtf16(start == std::string::npos ? "" : value.substr(start))}});
-        }},
+       {"--header", true, header(kAddRequestHeader, "--header")},
+       {"--default-header", true, header(kSetDefaultHeader, "--default-header")},
        {"--timeout", true,
         [&](const std::string& value) {
           settings.preparation.push_back(
@@ -142,6 +145,10 @@ RunSettings ReadSettings(const std::vector<std::string>& args) {
        {"--retry-any-method", false,
         [&](const std::string&) {
           settings.preparation.push_back({kRetryAnyMethod, {}});
+        }},
+       {"--only-if-changed", false,
+        [&](const std::string&) {
+          settings.preparation.push_back({kDownloadOnlyIfChanged, {}});
         }},
        {"-i", false, [&](const std::string&) { settings.include = true; }},
        {"--include", false, [&](const std::string&) { settings.include = true; }},
@@ -224,6 +231,8 @@ bool PrintResponse(fusion_host::Instance& object, const RunSettings& settings, b
   }
   if (completed && !settings.jsonPaths.empty()) {
     text += JsonValues(object, settings.jsonPaths);
+  } else if (completed && object.Expression(kResponseNotModified).integer == 1) {
+    text += "not modified: kept " + TextOf(object.Expression(kResponseDownloadToPath)) + "\n";
   } else if (completed && object.Condition(kLastQueryHadFileDownload)) {
     text += "saved " + std::to_string(object.Expression(kResponseSizeInBytes).integer) +
             " bytes to " + TextOf(object.Expression(kResponseDownloadToPath)) + "\n";

@@ -46,6 +46,47 @@ Reply Slow(const ReceivedRequest& request) {
   return reply;
 }
 
+// The time /versioned gives its file of version V: V days after 1 December 2026, so that every
+// version has its own.
+std::string LastModified(std::uint64_t version) {
+  // 1 December 2026 is a Tuesday.
+  static const char* const kDays[] = {"Tue", "Wed", "Thu", "Fri", "Sat", "Sun", "Mon"};
+  // Versions 31 apart share a date; their ETags still differ.
+  const std::uint64_t day = version % 31;
+  return std::string(kDays[day % 7]) + ", " + (day < 9 ? "0" : "") + std::to_string(day + 1) +
+         " Dec 2026 12:00:00 GMT";
+}
+
+Reply Versioned(const ReceivedRequest& request) {
+  const auto size = NumberIn(request, "n", 0);
+  const auto seed = NumberIn(request, "seed", 0);
+  const auto version = NumberIn(request, "v", 1);
+  Reply reply;
+  if (!request.QueryValue("n") || !size || !seed || !version) {
+    reply.status = 400;
+    reply.body = "/versioned wants n=<size>, and maybe seed=<number>, v=<version>\n";
+    return reply;
+  }
+  const std::string etag = "\"v" + std::to_string(*version) + "\"";
+  const std::string lastModified = LastModified(*version);
+  reply.extraHeaders = {{"ETag", etag}, {"Last-Modified", lastModified}};
+  const auto ifNoneMatch = request.headers.find("if-none-match");
+  const auto ifModifiedSince = request.headers.find("if-modified-since");
+  // If-None-Match decides when it is there; the date is compared as text, as this server gave it.
+  const bool unchanged =
+      ifNoneMatch != request.headers.end()
+          ? ifNoneMatch->second.find(etag) != std::string::npos
+          : ifModifiedSince != request.headers.end() && ifModifiedSince->second == lastModified;
+  if (unchanged) {
+    reply.status = 304;
+    reply.contentType = std::nullopt;
+    return reply;
+  }
+  reply.contentType = "application/octet-stream";
+  reply.generated = Reply::Generated{*size, *seed + *version};
+  return reply;
+}
+
 Reply Mirror(const ReceivedRequest& request) {
   Reply reply;
   const auto type = request.headers.find("content-type");
@@ -60,6 +101,7 @@ void AddDemoRoutes(fetchling::testing::LoopbackServer& server) {
   server.Route("/slow", Slow);
   server.Route("/mirror", Mirror);
   server.Route("/flaky", fetchling::testing::FailingRoute());
+  server.Route("/versioned", Versioned);
   Reply hold;
   hold.hold = true;
   server.Route("/hold", fetchling::testing::Always(hold));

@@ -7,6 +7,10 @@
 //                                   game can read back JSON it sent
 //   /flaky?fail=K&with=W&...        fails its first K requests, then answers (see
 //                                   server/failing_route.hpp), for games that retry
+//   /versioned?n=N&seed=S&v=V       version V (default 1) of a file of N bytes, with an ETag
+//                                   ("vV") and a Last-Modified of its own; 304 Not Modified to a
+//                                   request whose If-None-Match names that ETag or whose
+//                                   If-Modified-Since is that date
 #pragma once
 
 #include "server/loopback_server.hpp"
