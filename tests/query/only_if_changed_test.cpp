@@ -185,7 +185,7 @@ TEST(OnlyIfChanged, AsksTheServerWhetherTheTargetChanged) {
   const struct {
     const char* what;
     std::function<void(Patcher&)> before;
-    DownloadOptions options;
+    const char16_t* gameIfNoneMatch;  // the game's own If-None-Match, or none
     bool failed;
     std::optional<std::string> ifNoneMatch;
     std::optional<std::string> ifModifiedSince;
@@ -193,24 +193,10 @@ TEST(OnlyIfChanged, AsksTheServerWhetherTheTargetChanged) {
     std::string target;
     std::optional<std::string> kept;  // the side file's validator line afterwards
   } cases[] = {
-      {"the first download: fetched whole, its ETag kept",
-       [](Patcher&) {},
-       {},
-       false,
-       kNone,
-       kNone,
-       0,
-       kVersion1,
-       kETag1},
-      {"unchanged: 304, and the target is left as it was",
-       [](Patcher& p) { p.Download(); },
-       {},
-       false,
-       "\"v1\"",
-       kNone,
-       1,
-       kVersion1,
-       kETag1},
+      {"the first download: fetched whole, its ETag kept", [](Patcher&) {}, nullptr, false, kNone,
+       kNone, 0, kVersion1, kETag1},
+      {"unchanged: 304, and the target is left as it was", [](Patcher& p) { p.Download(); },
+       nullptr, false, "\"v1\"", kNone, 1, kVersion1, kETag1},
       {"changed on the server: the new file, and its ETag kept",
        [](Patcher& p) {
          p.Download();
@@ -219,74 +205,38 @@ TEST(OnlyIfChanged, AsksTheServerWhetherTheTargetChanged) {
            s.etag = "\"v2\"";
          });
        },
-       {},
-       false,
-       "\"v1\"",
-       kNone,
-       0,
-       kVersion2,
-       "etag \"v2\""},
+       nullptr, false, "\"v1\"", kNone, 0, kVersion2, "etag \"v2\""},
       {"no ETag: the Last-Modified date is kept and sent",
        [](Patcher& p) {
          p.file->Change([](State& s) { s.etag.reset(); });
          p.Download();
        },
-       {},
-       false,
-       kNone,
-       kDate,
-       1,
-       kVersion1,
-       std::string("last-modified ") + kDate},
+       nullptr, false, kNone, kDate, 1, kVersion1, std::string("last-modified ") + kDate},
       {"a target changed by hand (another size) is fetched again",
        [](Patcher& p) {
          p.Download();
          WriteFile(p.target, "edited");
        },
-       {},
-       false,
-       kNone,
-       kNone,
-       0,
-       kVersion1,
-       kETag1},
+       nullptr, false, kNone, kNone, 0, kVersion1, kETag1},
       {"a target touched by hand (the same size, another time) is fetched again",
        [](Patcher& p) {
          p.Download();
          std::filesystem::last_write_time(
              p.target, std::filesystem::last_write_time(p.target) - std::chrono::hours(1));
        },
-       {},
-       false,
-       kNone,
-       kNone,
-       0,
-       kVersion1,
-       kETag1},
+       nullptr, false, kNone, kNone, 0, kVersion1, kETag1},
       {"a deleted target is fetched again",
        [](Patcher& p) {
          p.Download();
          std::filesystem::remove(p.target);
        },
-       {},
-       false,
-       kNone,
-       kNone,
-       0,
-       kVersion1,
-       kETag1},
+       nullptr, false, kNone, kNone, 0, kVersion1, kETag1},
       {"a side file that is not one is ignored and replaced",
        [](Patcher& p) {
          p.Download();
          WriteFile(p.SideFile(), "fetchling validator 1\nsize x\n");
        },
-       {},
-       false,
-       kNone,
-       kNone,
-       0,
-       kVersion1,
-       kETag1},
+       nullptr, false, kNone, kNone, 0, kVersion1, kETag1},
       {"a download without the action forgets the validator",
        [](Patcher& p) {
          p.Download();
@@ -295,13 +245,7 @@ TEST(OnlyIfChanged, AsksTheServerWhetherTheTargetChanged) {
          p.Download(plain);
          EXPECT_FALSE(std::filesystem::exists(p.SideFile()));
        },
-       {},
-       false,
-       kNone,
-       kNone,
-       0,
-       kVersion1,
-       kETag1},
+       nullptr, false, kNone, kNone, 0, kVersion1, kETag1},
       {"a server that gives no validator: nothing kept",
        [](Patcher& p) {
          p.file->Change([](State& s) {
@@ -310,31 +254,11 @@ TEST(OnlyIfChanged, AsksTheServerWhetherTheTargetChanged) {
          });
          p.Download();
        },
-       {},
-       false,
-       kNone,
-       kNone,
-       0,
-       kVersion1,
-       kNone},
-      {"the kept validator replaces the game's own If-None-Match",
-       [](Patcher& p) { p.Download(); },
-       {true, false, u"\"game\""},
-       false,
-       "\"v1\"",
-       kNone,
-       1,
-       kVersion1,
-       kETag1},
-      {"without a kept validator the game's own If-None-Match goes",
-       [](Patcher&) {},
-       {true, false, u"\"v1\""},
-       false,
-       "\"v1\"",
-       kNone,
-       0,
-       "",
-       kNone},
+       nullptr, false, kNone, kNone, 0, kVersion1, kNone},
+      {"the kept validator replaces the game's own If-None-Match", [](Patcher& p) { p.Download(); },
+       u"\"game\"", false, "\"v1\"", kNone, 1, kVersion1, kETag1},
+      {"without a kept validator the game's own If-None-Match goes", [](Patcher&) {}, u"\"v1\"",
+       false, "\"v1\"", kNone, 0, "", kNone},
       {"an error status leaves the target and its validator",
        [](Patcher& p) {
          p.Download();
@@ -343,13 +267,7 @@ TEST(OnlyIfChanged, AsksTheServerWhetherTheTargetChanged) {
            s.status = 500;
          });
        },
-       {},
-       false,
-       "\"v1\"",
-       kNone,
-       0,
-       kVersion1,
-       kETag1},
+       nullptr, false, "\"v1\"", kNone, 0, kVersion1, kETag1},
       {"a body that breaks off leaves the target and its validator",
        [](Patcher& p) {
          p.Download();
@@ -359,13 +277,7 @@ TEST(OnlyIfChanged, AsksTheServerWhetherTheTargetChanged) {
            s.resetAfter = 1000;
          });
        },
-       {},
-       true,
-       "\"v1\"",
-       kNone,
-       0,
-       kVersion1,
-       kETag1},
+       nullptr, true, "\"v1\"", kNone, 0, kVersion1, kETag1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -375,7 +287,9 @@ TEST(OnlyIfChanged, AsksTheServerWhetherTheTargetChanged) {
     const std::filesystem::file_time_type stamp =
         existed ? std::filesystem::last_write_time(patcher.target)
                 : std::filesystem::file_time_type();
-    const Outcome outcome = patcher.Download(c.options);
+    DownloadOptions options;
+    if (c.gameIfNoneMatch != nullptr) options.gameIfNoneMatch = c.gameIfNoneMatch;
+    const Outcome outcome = patcher.Download(options);
     EXPECT_EQ(outcome.failed, c.failed);
     EXPECT_EQ(outcome.ifNoneMatch, c.ifNoneMatch);
     EXPECT_EQ(outcome.ifModifiedSince, c.ifModifiedSince);
