@@ -15,8 +15,8 @@
 #include "query/owner_link.hpp"
 #include "query/query_owner.hpp"
 #include "query/query_record.hpp"
-#include "query/retry_timer.hpp"
 #include "query/request_headers.hpp"
+#include "query/retry_timer.hpp"
 #include "query/running_queries.hpp"
 
 namespace fetchling::query {
