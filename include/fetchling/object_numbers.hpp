@@ -74,6 +74,7 @@ enum Action : int {
   kRemoveDefaultHeader = 18,
   kRemoveAllDefaultHeaders = 19,
   kDownloadOnlyIfChanged = 20,
+  kSetProxy = 21,
 };
 
 enum Property : unsigned {

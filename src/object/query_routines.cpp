@@ -84,6 +84,10 @@ void RunObject::RetryAnyMethod() {
   queries.RetryAnyMethod();
 }
 
+void RunObject::SetProxy(const char16_t* address, const char16_t* user, const char16_t* password) {
+  queries.SetProxy(address, user, password);
+}
+
 std::int32_t RunObject::RunningTotalQueries(const char16_t* prefix) {
   return queries.TotalQueries(prefix);
 }

@@ -108,6 +108,7 @@ class RunObject final : public query::QueryOwner {
   void SetMaxRedirects(std::int32_t redirects);
   void AcceptCompressed();
   void ResumeDownload();
+  void SetProxy(const char16_t* address, const char16_t* user, const char16_t* password);
   void CopyBodyToMemory(std::int32_t address, std::int32_t maximum);
   void RetryNextQuery(std::int32_t retries, std::int32_t firstWaitMs);
   void RetryAnyMethod();

@@ -41,6 +41,7 @@ const Routine kRoutines[] = {
     {AceKind::Action, kRemoveDefaultHeader, Bind<&RunObject::RemoveDefaultHeader>()},
     {AceKind::Action, kRemoveAllDefaultHeaders, Bind<&RunObject::RemoveAllDefaultHeaders>()},
     {AceKind::Action, kDownloadOnlyIfChanged, Bind<&RunObject::DownloadOnlyIfChanged>()},
+    {AceKind::Action, kSetProxy, Bind<&RunObject::SetProxy>()},
 
     // "On error occurred" and "On any query completed OK" are raised only when they hold.
     {AceKind::Condition, kOnErrorOccurred, Bind<&RunObject::AlwaysTrue>()},

@@ -20,7 +20,8 @@ ClientSettings::ClientSettings(const QueryRequest& request)
                                      : ResponseTimeout()),
       // A resumed body continues bytes already decoded: a range of a compressed body could not
       // follow them, so a resumable download never asks for compression.
-      compressed(request.compressed && !request.resume) {
+      compressed(request.compressed && !request.resume),
+      proxy(request.proxy) {
   if (request.isFileDownload) blockSize = kDownloadBlock;
 }
 
@@ -31,13 +32,14 @@ web::http::client::http_client_config ClientSettings::Config() const {
   // The query follows redirects itself (see download_redirects.hpp).
   config.set_max_redirects(0);
   if (compressed) config.set_request_compressed_response(true);
+  proxy.ApplyTo(config);
   BoundHeaderWait(config);
   return config;
 }
 
 bool operator<(const ClientSettings& left, const ClientSettings& right) {
-  return std::tie(left.timeout, left.blockSize, left.compressed) <
-         std::tie(right.timeout, right.blockSize, right.compressed);
+  return std::tie(left.timeout, left.blockSize, left.compressed, left.proxy) <
+         std::tie(right.timeout, right.blockSize, right.compressed, right.proxy);
 }
 
 }  // namespace fetchling::query

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstddef>
 
+#include "query/proxy_setting.hpp"
 #include "query/query_record.hpp"
 
 namespace fetchling::query {
@@ -22,6 +23,7 @@ struct ClientSettings {
   // Of the body's blocks; 0 for the library's.
   std::size_t blockSize = 0;
   bool compressed = false;
+  ProxySetting proxy;
 };
 
 bool operator<(const ClientSettings& left, const ClientSettings& right);

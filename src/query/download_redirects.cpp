@@ -25,7 +25,7 @@ std::optional<Hop> NextHop(const QueryRecord& query, const web::uri& from,
   if (location == response.headers().end() || location->second.empty()) return std::nullopt;
   web::uri to;
   try {
-    to = WithoutFragment(web::uri(from.resolve_uri(location->second)));
+    to = WireAddress(web::uri(from.resolve_uri(location->second)));
   } catch (const std::exception&) {
     return std::nullopt;  // an address that cannot be read is the game's to see
   }

@@ -54,6 +54,9 @@ class QueryEngine {
   void RetryNext(std::int32_t retries, std::int32_t firstWaitMs);
   void RetryAnyMethod();
   void DownloadOnlyIfChanged();
+  // The proxy of the queries run from now on; a refused one leaves the one set before.
+  void SetProxy(std::u16string_view address, std::u16string_view user,
+                std::u16string_view password);
 
   // Checks and starts the prepared query; the next one is prepared from scratch whatever happens.
   void Run(const std::u16string& method, const std::u16string& address, const std::u16string& name);
@@ -95,6 +98,8 @@ class QueryEngine {
   const QuerySettings settings;
   std::shared_ptr<QueryRecord> next = std::make_shared<QueryRecord>();
   DefaultHeaders defaultHeaders;
+  // Unlike the other settings, it holds for every query run after it is set.
+  ProxySetting proxy;
   RunningQueries running;
   // The waits between the tries of queries sent again; its thread starts with the first wait.
   // Declared after the link: it goes first, and its waits end as cancelled.

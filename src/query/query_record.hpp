@@ -20,6 +20,7 @@
 #include "query/download_file_buffer.hpp"
 #include "query/entity_validator.hpp"
 #include "query/origin_client.hpp"
+#include "query/proxy_setting.hpp"
 #include "query/request_headers.hpp"
 #include "query/retry_policy.hpp"
 
@@ -57,6 +58,8 @@ struct QueryRequest {
   // the validator kept beside the target that it sends for that (read when the query runs).
   bool onlyIfChanged = false;
   std::optional<EntityValidator> sentValidator;
+  // The object's proxy when the query ran; once it starts, what the query goes through.
+  ProxySetting proxy;
   std::u16string name;
   std::u16string url;  // empty exactly in a record that never ran
   std::u16string method;

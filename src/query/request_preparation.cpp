@@ -3,9 +3,11 @@
 
 #include <cstring>
 #include <optional>
+#include <variant>
 
 #include "platform/file.hpp"
 #include "platform/files.hpp"
+#include "query/proxy_setting.hpp"
 #include "query/query_engine.hpp"
 #include "query/upload_file_buffer.hpp"
 #include "text/ascii_case.hpp"
@@ -209,6 +211,16 @@ void QueryEngine::RetryAnyMethod() {
 
 void QueryEngine::DownloadOnlyIfChanged() {
   next->request.onlyIfChanged = true;
+}
+
+void QueryEngine::SetProxy(std::u16string_view address, std::u16string_view user,
+                           std::u16string_view password) {
+  auto setting = ReadProxySetting(address, user, password);
+  if (const auto* refusal = std::get_if<std::u16string>(&setting)) {
+    owner.ReportError(*refusal, u"Setting the proxy");
+    return;
+  }
+  proxy = std::get<ProxySetting>(std::move(setting));
 }
 
 void QueryEngine::SetDownloadToPath(const std::u16string& filePath) {

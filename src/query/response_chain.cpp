@@ -17,6 +17,7 @@
 #include "query/library_failure.hpp"
 #include "query/library_text.hpp"
 #include "query/next_try.hpp"
+#include "query/proxy_answer.hpp"
 #include "query/response_limits.hpp"
 #include "query/resume_answer.hpp"
 #include "text/ascii_case.hpp"
@@ -196,7 +197,8 @@ std::optional<Failure> Problem(const QueryRecord& query, Stage stage,
     // library's text, as games made before could see it.
     const LibraryFailure failure = ReadLibraryFailure(error, stage != Stage::Headers);
     const std::optional<std::int32_t> timeout = query.request.timeoutSeconds;
-    problem.report = timeout && failure.timedOut ? TimedOutText(*timeout) : failure.text;
+    problem.report = timeout && failure.timedOut ? TimedOutText(*timeout)
+                                                 : ProxyFailureText(query.request.proxy, failure.text);
     problem.transient = failure.transient;
   } catch (const RefusedBody& refusal) {
     problem = Failure{ExceptionText(refusal), refusal.transient};
@@ -222,6 +224,8 @@ std::optional<Failure> Problem(const QueryRecord& query, Stage stage,
 std::optional<std::u16string> ErrorStatus(const QueryRecord& query) {
   const std::uint16_t status = query.response.statusCode;
   if (query.cancelToken.is_canceled()) return std::nullopt;
+  // The proxy's own answer: whatever the game asked for, the query did not reach the server.
+  if (status == 407 && ThroughProxy(query.request.proxy)) return kProxyAuthentication;
   const bool refused = query.response.refusedStatus;
   if (!refused && (!query.request.errorStatusesAreErrors || status < 400 || status > 599)) {
     return std::nullopt;

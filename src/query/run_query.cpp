@@ -6,12 +6,14 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include "query/client_settings.hpp"
 #include "query/download_redirects.hpp"
 #include "query/entity_validator.hpp"
 #include "query/library_text.hpp"
 #include "query/post_parameters.hpp"
+#include "query/proxy_setting.hpp"
 #include "query/query_engine.hpp"
 #include "query/response_chain.hpp"
 #include "query/response_limits.hpp"
@@ -145,10 +147,10 @@ web::http::http_request BuildRequest(const std::shared_ptr<QueryRecord>& query,
   return request;
 }
 
-// Scheme, user, host and port of `address`: what one client serves.
+// Scheme, host and port of `address`: what one client serves.
 web::uri Origin(const web::uri& address) {
   web::uri_builder origin;
-  origin.set_scheme(address.scheme()).set_user_info(address.user_info()).set_host(address.host());
+  origin.set_scheme(address.scheme()).set_host(address.host());
   if (address.port() > 0) origin.set_port(address.port());
   return origin.to_uri();
 }
@@ -217,6 +219,7 @@ void QueryEngine::Run(const std::u16string& method, const std::u16string& addres
   if (request.isFileDownload && request.onlyIfChanged) {
     request.sentValidator = ReadTargetValidator(text::Utf16ToUtf8(request.downloadToPath));
   }
+  request.proxy = proxy;
   Start(query);
 }
 
@@ -234,11 +237,22 @@ void QueryEngine::Start(std::shared_ptr<QueryRecord> query) {
   constexpr char16_t kBadAddress[] =
       u"An error ocurred; chances are the URL is incorrect. Make sure it starts with http:// or "
       u"https://.";
-  const ClientSettings clientSettings(query->request);
   std::shared_ptr<OriginClient> client;
   web::uri address;
   try {
-    address = WithoutFragment(web::uri(ToLibrary(query->request.url)));
+    address = WireAddress(web::uri(ToLibrary(query->request.url)));
+  } catch (const std::exception&) {
+    owner.ReportError(kBadAddress, kRunningAQuery, query->request.name);
+    return;
+  }
+  auto proxyFor = ProxyFor(query->request.proxy, address);
+  if (const auto* refusal = std::get_if<std::u16string>(&proxyFor)) {
+    owner.ReportError(*refusal, kRunningAQuery, query->request.name);
+    return;
+  }
+  query->request.proxy = std::get<ProxySetting>(std::move(proxyFor));
+  const ClientSettings clientSettings(query->request);
+  try {
     client = ClientFor(address, clientSettings);
   } catch (const std::exception&) {
     owner.ReportError(kBadAddress, kRunningAQuery, query->request.name);

@@ -13,9 +13,12 @@ int PortOf(const web::uri& address) {
 
 }  // namespace
 
-web::uri WithoutFragment(const web::uri& address) {
-  if (address.fragment().empty()) return address;
-  return web::uri_builder(address).set_fragment(utility::string_t()).to_uri();
+web::uri WireAddress(const web::uri& address) {
+  if (address.fragment().empty() && address.user_info().empty()) return address;
+  return web::uri_builder(address)
+      .set_fragment(utility::string_t())
+      .set_user_info(utility::string_t())
+      .to_uri();
 }
 
 bool SameOrigin(const web::uri& left, const web::uri& right) {

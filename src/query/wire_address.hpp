@@ -5,8 +5,9 @@
 
 namespace fetchling::query {
 
-// `address` without its fragment: a fragment is the client's own and is never sent.
-web::uri WithoutFragment(const web::uri& address);
+// `address` without its fragment and its user name and password, which are the client's own and
+// never sent: through a proxy the library would write them into the request line it sends there.
+web::uri WireAddress(const web::uri& address);
 
 // Whether both have the same scheme, host and port (a port left out is the scheme's own): a
 // redirect elsewhere must not carry the credentials given for the first.

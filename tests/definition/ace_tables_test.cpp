@@ -64,6 +64,7 @@ TEST(OwnDocumentTables, EveryRecord) {
       {kActions, 18, Record(18, 0, {45})},
       {kActions, 19, Record(19, 0, {})},
       {kActions, 20, Record(20, 0, {})},
+      {kActions, 21, Record(21, 0, {45, 45, 45})},
       {kConditions, 0, Record(0, 0, {})},
       {kConditions, 1, Record(1, kNotTriggered, {})},
       {kConditions, 2, Record(2, kNotTriggered, {})},
@@ -103,7 +104,7 @@ TEST(OwnDocumentTables, EveryRecord) {
   DefinitionScene scene;
   ASSERT_EQ(scene.Initialize(), 0);
   const fusion::RunObjectInfos& infos = scene.Plugin().Infos();
-  EXPECT_EQ(infos.numActions, 21);
+  EXPECT_EQ(infos.numActions, 22);
   EXPECT_EQ(infos.numConditions, 6);
   EXPECT_EQ(infos.numExpressions, 35);
   for (const ExpectedRecord& record : expected) {

@@ -134,9 +134,9 @@ TEST_F(CustomDefinition, FloatAndUnrecognisedParametersAreFetchedInStep) {
 }
 
 TEST_F(CustomDefinition, EntriesBeyondTheObjectsRoutinesRunTheDefaults) {
-  // 22 actions, 7 conditions and 36 expressions: one more of each than the object has.
+  // 23 actions, 7 conditions and 36 expressions: one more of each than the object has.
   std::string actions = "[";
-  for (int i = 0; i < 22; ++i) actions += std::string(i ? "," : "") + R"({"Title": "a"})";
+  for (int i = 0; i < 23; ++i) actions += std::string(i ? "," : "") + R"({"Title": "a"})";
   std::string conditions = "[";
   for (int i = 0; i < 7; ++i) conditions += std::string(i ? "," : "") + R"({"Title": "c"})";
   std::string expressions = "[";
@@ -145,7 +145,7 @@ TEST_F(CustomDefinition, EntriesBeyondTheObjectsRoutinesRunTheDefaults) {
   }
   fetchling_test::DefinitionArrays arrays{actions + "]", conditions + "]", expressions + "]"};
   Instance instance(Load(arrays));
-  instance.Action(21);
+  instance.Action(22);
   EXPECT_FALSE(instance.Condition(6));
   const auto result = instance.Expression(35);
   EXPECT_EQ(result.integer, 0);

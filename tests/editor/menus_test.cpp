@@ -54,6 +54,7 @@ TEST(EditorMenus, TheObjectsThreeMenus) {
             "  25010 Set timeout\n"
             "  25011 Set redirect limit\n"
             "  25012 Accept compressed response\n"
+            "  25021 Set proxy\n"
             "  -\n"
             "  25015 Retry on failure\n"
             "  25016 Also retry methods not safe to repeat\n"
