@@ -28,7 +28,7 @@ const Subcommand kSubcommands[] = {
      "      [--max-redirects N] [--compressed] [--resume] [--only-if-changed]\n"
      "      [--retry N [--retry-wait MS] [--retry-any-method]]\n"
      "      [--cancel-after MS] [--property NAME]... [-i|--include] [--json PATH]... [--quiet]\n"
-     "      [--fps N] [--plugin PATH]",
+     "      [--proxy URL [--proxy-user NAME --proxy-password PASSWORD]] [--fps N] [--plugin PATH]",
      "One query, made as a game makes it: each option is one of the object's preparing actions,\n"
      "called in the order given, then \"Run query\" (method GET unless given). The response text\n"
      "goes to stdout, or \"saved N bytes to PATH\" for a download (\"not modified: kept PATH\"\n"
@@ -54,7 +54,8 @@ const Subcommand kSubcommands[] = {
      "numbers, every action, condition and expression with its parameters, and its properties.\n"
      "--render writes the object's drawing in the editor window as a PNG.\n"},
     {"serve", &fetchling::tools::ServeCommand,
-     "serve [--port P] [--https [--certificate PEM --key PEM]] [--file ROUTE=PATH]...",
+     "serve [--port P] [--https [--certificate PEM --key PEM]] [--file ROUTE=PATH]...\n"
+     "      [--proxy [--proxy-user NAME --proxy-password PASSWORD]]",
      "The loopback test server on 127.0.0.1 (port 0: a free one). It prints its address, to put\n"
      "before a path (${SERVER}/echo), and serves /echo, /bytes?n=N&seed=S,\n"
      "/slow?n=N&seed=S&chunk=C&ms=D, /hold, /mirror and /flaky?fail=K&with=W (fails its first\n"
@@ -63,7 +64,11 @@ const Subcommand kSubcommands[] = {
      "path gets 404 and is noted on stderr.\n"
      "--https serves HTTPS with the given certificate and key (PEM), or else with test\n"
      "certificates made at start, whose CA file it names on stderr (where the build has TLS).\n"
-     "--file serves the bytes of the file PATH at ROUTE (for example a CA's revocation list).\n"},
+     "--file serves the bytes of the file PATH at ROUTE (for example a CA's revocation list).\n"
+     "--proxy also runs a forward proxy (http in absolute form, CONNECT tunnels for https) to\n"
+     "127.0.0.1 only, whose address is the second line of stdout; with --proxy-user it answers\n"
+     "407 to requests without that user name and password. Each request it answers is noted on\n"
+     "stderr.\n"},
 };
 
 int Usage(std::FILE* out) {

@@ -77,6 +77,9 @@ TEST(Inspect, ShowsInformationMenusEntriesAndProperties) {
       "  20  Download next file only if changed since it was last downloaded",
       "  34  Response_NotModified(  -> integer",
       "  25020 Download next file only if changed",
+      "  21  Set proxy of next queries to %0 (user %1)",
+      "      %2 Proxy password (text)",
+      "    25021 Set proxy",
   };
   for (const char* line : lines) {
     EXPECT_NE(("\n" + outcome.out).find("\n" + std::string(line) + "\n"), std::string::npos)

@@ -160,5 +160,44 @@ TEST(Serve, ServesAFileAtTheRouteGiven) {
   EXPECT_EQ(serve.Finish().status, 0);
 }
 
+// --proxy runs a forward proxy beside the server, whose address is the second line; `run` goes
+// through it with --proxy, and its notes say what it answered, never the credentials themselves.
+TEST(Serve, ProxiesToItselfWithCredentials) {
+  ToolProcess serve(
+      {"serve", "--port", "0", "--proxy", "--proxy-user", "ada", "--proxy-password", "s3cret"});
+  const std::optional<std::string> address = serve.FirstLine();
+  const std::optional<std::string> proxy = serve.Line(1);
+  ASSERT_TRUE(address && proxy);
+  ASSERT_EQ(proxy->rfind("http://127.0.0.1:", 0), 0u) << *proxy;
+
+  const ToolOutcome through = RunTool({"run", *address + "/echo", "--proxy", *proxy, "--proxy-user",
+                                       "ada", "--proxy-password", "s3cret", "--fps", "1000"});
+  ASSERT_EQ(through.status, 0) << through.err;
+  const fetchling::testing::ReceivedRequest request = fetchling::testing::ParseEcho(through.out);
+  EXPECT_EQ(request.target, "/echo");
+  EXPECT_EQ(request.headers.count("proxy-authorization"), 0u);
+
+  const ToolOutcome refused = RunTool({"run", *address + "/echo", "--proxy", *proxy, "--proxy-user",
+                                       "ada", "--proxy-password", "wrong", "--fps", "1000"});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.err,
+            "error: The proxy refused the query: it asks for a user name and password (407 Proxy "
+            "Authentication Required), and none were given or they were refused.\n"
+            "  while: Running a query\n");
+
+  serve.RequestStop();
+  const ToolOutcome stopped = serve.Finish();
+  EXPECT_EQ(stopped.status, 0);
+  const std::string echo = *address + "/echo";
+  // WinHTTP sends credentials only once the proxy has asked for them: its first asks are left out.
+  std::string notes = stopped.err;
+  for (std::size_t at; (at = notes.find("GET " + echo + " (407)\n")) != std::string::npos;)
+    notes.erase(notes.rfind('\n', at) + 1, notes.find('\n', at) - notes.rfind('\n', at));
+  EXPECT_EQ(notes, "fetchling serve: proxy: GET " + echo + " (200, with credentials)\n" +
+                       "fetchling serve: proxy: GET " + echo + " (407, with credentials)\n" +
+                       "fetchling serve: stopped by " + kStopRequestName + "\n");
+  EXPECT_EQ(stopped.err.find("s3cret"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace fetchling_test

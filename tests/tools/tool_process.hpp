@@ -39,7 +39,11 @@ class ToolProcess {
 
   // The first line of stdout, without its line end; nothing when stdout ended or `bound` passed
   // first.
-  std::optional<std::string> FirstLine(std::chrono::milliseconds bound = kToolBound);
+  std::optional<std::string> FirstLine(std::chrono::milliseconds bound = kToolBound) {
+    return Line(0, bound);
+  }
+  // The same for the line at `index` from 0.
+  std::optional<std::string> Line(std::size_t index, std::chrono::milliseconds bound = kToolBound);
   // Asks the program to stop: SIGTERM on POSIX; on Windows, the end of its standard input.
   void RequestStop();
   // Reads both streams to their end and reaps the child; throws when `bound` passes first.

@@ -40,6 +40,8 @@ struct RunSettings {
   std::optional<std::string> contentType;
   std::optional<std::chrono::milliseconds> cancelAfter;
   std::vector<std::string> properties;
+  // The proxy action's address, user name and password, each when given.
+  std::optional<std::string> proxy[3];
   bool quiet = false;
   bool include = false;                // the status line and headers before the body
   std::vector<std::string> jsonPaths;  // values printed instead of the body
@@ -155,11 +157,21 @@ RunSettings ReadSettings(const std::vector<std::string>& args) {
        {"--json", true, [&](const std::string& value) { settings.jsonPaths.push_back(value); }},
        {"--property", true,
         [&](const std::string& value) { settings.properties.push_back(value); }},
+       {"--proxy", true, [&](const std::string& value) { settings.proxy[0] = value; }},
+       {"--proxy-user", true, [&](const std::string& value) { settings.proxy[1] = value; }},
+       {"--proxy-password", true, [&](const std::string& value) { settings.proxy[2] = value; }},
        {"--quiet", false, [&](const std::string&) { settings.quiet = true; }},
        FpsOption(settings.framesPerSecond),
        PluginOption(settings.plugin)},
       [&](const std::string& arg) { positional.push_back(arg); });
 
+  // One action takes all three, before the query as the others; the object checks them.
+  if (settings.proxy[0] || settings.proxy[1] || settings.proxy[2]) {
+    std::vector<fusion_host::Param> params;
+    for (const std::optional<std::string>& part : settings.proxy)
+      params.emplace_back(Utf8ToUtf16(part.value_or("")));
+    settings.preparation.push_back({kSetProxy, std::move(params)});
+  }
   if (positional.empty() || positional.size() > 2)
     throw UsageError("give an address, and maybe a method before it");
   // A method is a plain word; with ':' or '/' in it the first argument is the address, and the
