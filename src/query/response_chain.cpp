@@ -197,8 +197,9 @@ std::optional<Failure> Problem(const QueryRecord& query, Stage stage,
     // library's text, as games made before could see it.
     const LibraryFailure failure = ReadLibraryFailure(error, stage != Stage::Headers);
     const std::optional<std::int32_t> timeout = query.request.timeoutSeconds;
-    problem.report = timeout && failure.timedOut ? TimedOutText(*timeout)
-                                                 : ProxyFailureText(query.request.proxy, failure.text);
+    problem.report = timeout && failure.timedOut
+                         ? TimedOutText(*timeout)
+                         : ProxyFailureText(query.request.proxy, failure.text);
     problem.transient = failure.transient;
   } catch (const RefusedBody& refusal) {
     problem = Failure{ExceptionText(refusal), refusal.transient};
