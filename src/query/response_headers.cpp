@@ -13,7 +13,7 @@ std::u16string ResponseHeader(const QueryResponse& response, std::u16string_view
 
 std::vector<ResponseHeaderLine> ResponseHeaderLines(const QueryResponse& response) {
   std::vector<ResponseHeaderLine> lines;
-  for (const auto& [name, value] : response.message.headers()) {
+  for (const auto& [name, value] : response.message.header_lines()) {
     lines.push_back({FromLibrary(name), FromLibrary(value)});
   }
   return lines;

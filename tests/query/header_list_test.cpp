@@ -1,7 +1,5 @@
 // The response's headers read one by one, by position: how many there are, and each one's name
-// and value. cpprestsdk hands the object its headers in a map by name, with a repeated header's
-// values joined by ", " (both of its clients do so as they read them), so each name comes once,
-// in the map's order, whatever the order on the wire.
+// and value, in the order the server sent them, a header sent twice (Set-Cookie) once each time.
 #include <gtest/gtest.h>
 
 #include <utility>
@@ -43,12 +41,16 @@ TEST(ResponseHeaderList, EachHeaderByPosition) {
   ASSERT_TRUE(game.RunUntilNoQueryRuns());
 
   EXPECT_EQ(HeadersOf(game),
-            (Headers{{u"Content-Length", u"2"},
-                     {u"Content-Type", u"application/json"},
+            (Headers{{u"Content-Type", u"application/json"},
+                     {u"Content-Length", u"2"},
+                     {u"X-Zeta", u"last"},
+                     {u"Set-Cookie", u"SID=1; Expires=Wed, 21 Oct 2026 07:28:00 GMT"},
                      {u"ETag", u"\"abc\""},
-                     {u"Set-Cookie", u"SID=1; Expires=Wed, 21 Oct 2026 07:28:00 GMT, theme=dark"},
-                     {u"X-Zeta", u"last"}}));
-  for (const std::int32_t outside : {-1, 5, 1000}) {
+                     {u"Set-Cookie", u"theme=dark"}}));
+  // By name, a repeated header still reads as its values joined.
+  EXPECT_EQ(game.Text(kResponseHeader, {std::u16string(u"set-cookie")}),
+            u"SID=1; Expires=Wed, 21 Oct 2026 07:28:00 GMT, theme=dark");
+  for (const std::int32_t outside : {-1, 6, 1000}) {
     EXPECT_EQ(game.Text(kResponseHeaderName, {outside}), u"");
     EXPECT_EQ(game.Text(kResponseHeaderValue, {outside}), u"");
   }
