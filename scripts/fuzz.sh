@@ -8,7 +8,7 @@
 # Usage: scripts/fuzz.sh [SECONDS] [TARGET...]
 #   SECONDS  how long each target runs (default 45)
 #   TARGET   url_encoding_fuzz, definition_fuzz, property_area_fuzz, script_reader_fuzz,
-#            json_path_fuzz (default all)
+#            json_path_fuzz, set_cookie_fuzz (default all)
 set -euo pipefail
 
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -18,7 +18,8 @@ seconds="${1:-45}"
 shift || true
 targets=("$@")
 if ((${#targets[@]} == 0)); then
-  targets=(url_encoding_fuzz definition_fuzz property_area_fuzz script_reader_fuzz json_path_fuzz)
+  targets=(url_encoding_fuzz definition_fuzz property_area_fuzz script_reader_fuzz json_path_fuzz
+    set_cookie_fuzz)
 fi
 
 dir=build/fuzz
