@@ -50,6 +50,7 @@ enum Expression : int {
   kResponseHeaderName = 32,
   kResponseHeaderValue = 33,
   kResponseNotModified = 34,
+  kCookie = 35,
 };
 
 enum Action : int {
@@ -75,6 +76,9 @@ enum Action : int {
   kRemoveAllDefaultHeaders = 19,
   kDownloadOnlyIfChanged = 20,
   kSetProxy = 21,
+  kClearCookies = 22,
+  kSaveCookies = 23,
+  kLoadCookies = 24,
 };
 
 enum Property : unsigned {
@@ -83,6 +87,7 @@ enum Property : unsigned {
   kDeleteIncompleteDownloadsOnDestroy = 2,
   kErrorStatusesAreErrors = 3,
   kDeliverEveryPendingEventEachFrame = 4,
+  kKeepCookiesBetweenQueries = 5,
 };
 
 }  // namespace fetchling::object_numbers

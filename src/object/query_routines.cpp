@@ -116,4 +116,20 @@ std::int32_t RunObject::RunningNumBytesUploaded(const char16_t* prefix) {
   return queries.BytesUploaded(prefix);
 }
 
+void RunObject::ClearCookies() {
+  queries.ClearCookies();
+}
+
+void RunObject::SaveCookies(const char16_t* path) {
+  queries.SaveCookies(path);
+}
+
+void RunObject::LoadCookies(const char16_t* path) {
+  queries.LoadCookies(path);
+}
+
+HostText RunObject::Cookie(const char16_t* name) {
+  return hostBridge.ReturnString(queries.CookieValue(name, lastQuery->request.url));
+}
+
 }  // namespace fetchling::object

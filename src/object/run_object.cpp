@@ -23,7 +23,8 @@ RunObject::RunObject(fusion::RunRecord* runRecord, const fusion::EditData* editD
       deliverEveryPendingEvent(Checked(editData, kDeliverEveryPendingEventEachFrame)),
       queries(*this, query::QuerySettings{Checked(editData, kPermitDuplicatePostParams),
                                           Checked(editData, kErrorsWhenNoMatchingQueries),
-                                          Checked(editData, kErrorStatusesAreErrors)}) {}
+                                          Checked(editData, kErrorStatusesAreErrors),
+                                          Checked(editData, kKeepCookiesBetweenQueries)}) {}
 
 RunObject::~RunObject() {
   isDestroying = true;

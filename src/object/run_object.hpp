@@ -92,6 +92,7 @@ class RunObject final : public query::QueryOwner {
   HostText ResponseHeaderName(std::int32_t index);
   HostText ResponseHeaderValue(std::int32_t index);
   std::int32_t ResponseNotModified();
+  HostText Cookie(const char16_t* name);
 
   // Actions.
   void AddQueryItem(const char16_t* key, const char16_t* value);
@@ -116,6 +117,9 @@ class RunObject final : public query::QueryOwner {
   void RemoveDefaultHeader(const char16_t* name);
   void RemoveAllDefaultHeaders();
   void DownloadOnlyIfChanged();
+  void ClearCookies();
+  void SaveCookies(const char16_t* path);
+  void LoadCookies(const char16_t* path);
 
   // Puts a started query into the running list, under the lock: worker threads take queries out
   // of it while the object is being destroyed.

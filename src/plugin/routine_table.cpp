@@ -42,6 +42,9 @@ const Routine kRoutines[] = {
     {AceKind::Action, kRemoveAllDefaultHeaders, Bind<&RunObject::RemoveAllDefaultHeaders>()},
     {AceKind::Action, kDownloadOnlyIfChanged, Bind<&RunObject::DownloadOnlyIfChanged>()},
     {AceKind::Action, kSetProxy, Bind<&RunObject::SetProxy>()},
+    {AceKind::Action, kClearCookies, Bind<&RunObject::ClearCookies>()},
+    {AceKind::Action, kSaveCookies, Bind<&RunObject::SaveCookies>()},
+    {AceKind::Action, kLoadCookies, Bind<&RunObject::LoadCookies>()},
 
     // "On error occurred" and "On any query completed OK" are raised only when they hold.
     {AceKind::Condition, kOnErrorOccurred, Bind<&RunObject::AlwaysTrue>()},
@@ -88,6 +91,7 @@ const Routine kRoutines[] = {
     {AceKind::Expression, kResponseHeaderName, Bind<&RunObject::ResponseHeaderName>()},
     {AceKind::Expression, kResponseHeaderValue, Bind<&RunObject::ResponseHeaderValue>()},
     {AceKind::Expression, kResponseNotModified, Bind<&RunObject::ResponseNotModified>()},
+    {AceKind::Expression, kCookie, Bind<&RunObject::Cookie>()},
 };
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "query/cookie_passing.hpp"
 #include "query/wire_address.hpp"
 #include "text/ascii_case.hpp"
 
@@ -71,12 +72,17 @@ pplx::task<http_response> Follow(const std::shared_ptr<QueryRecord>& query,
                                  std::size_t limit, bool leftOrigin) {
   return sent.then([query, config, makeRequest, origin, address, limit,
                     leftOrigin](http_response response) {
+    const std::shared_ptr<cookies::CookieJar>& jar = query->request.cookies;
+    // Every hop's cookies are kept, the redirects' too (a login often sets its cookie on one).
+    if (jar) TakeCookies(response, *jar, address);
     const std::optional<Hop> next = limit == 0 ? std::nullopt : NextHop(*query, address, response);
     if (!next) return pplx::task_from_result(response);
     if (query->response.downloadFile) Abandon(query->response.downloadFile);
     const bool left = leftOrigin || !SameOrigin(origin, next->address);
     web::http::http_request request = makeRequest(next->asGet);
     if (left) DropCredentials(request);
+    // The jar's own for the hop's address: only the cookies whose domain and path match it.
+    if (jar) AddCookies(request, *jar, next->address);
     // A client of its own for each hop, as for the first.
     web::http::client::http_client client(next->address, config);
     pplx::task<http_response> hop = client.request(request, query->transferSource.get_token());

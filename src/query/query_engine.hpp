@@ -26,6 +26,7 @@ struct QuerySettings {
   bool permitDuplicatePostParams = false;
   bool errorsWhenNoMatchingQueries = false;
   bool errorStatusesAreErrors = false;
+  bool keepCookies = false;
 };
 
 class QueryEngine {
@@ -76,6 +77,13 @@ class QueryEngine {
   std::int32_t BytesDownloaded(std::u16string_view prefix);
   std::int32_t BytesUploaded(std::u16string_view prefix);
 
+  // The object's cookies, kept between its queries when its settings say so.
+  void ClearCookies();
+  void SaveCookies(const std::u16string& path);
+  void LoadCookies(const std::u16string& path);
+  // The value of the cookie `name` that a query to `address` would send; empty when none would.
+  std::u16string CookieValue(std::u16string_view name, const std::u16string& address) const;
+
   RunningQueries& Running() { return running; }
   // Puts a started query into the running list and chains its response to `response`, as a run
   // does once the library has the request.
@@ -104,6 +112,8 @@ class QueryEngine {
   // The waits between the tries of queries sent again; its thread starts with the first wait.
   // Declared after the link: it goes first, and its waits end as cancelled.
   const std::shared_ptr<RetryTimer> timer = std::make_shared<RetryTimer>();
+  // Shared with the running queries' chains, which may outlive the engine.
+  const std::shared_ptr<cookies::CookieJar> jar = std::make_shared<cookies::CookieJar>();
   // By origin and client settings.
   std::map<std::pair<std::u16string, ClientSettings>, std::shared_ptr<OriginClient>> clients;
 };

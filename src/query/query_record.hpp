@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "cookies/cookie_jar.hpp"
 #include "query/download_file_buffer.hpp"
 #include "query/entity_validator.hpp"
 #include "query/origin_client.hpp"
@@ -68,6 +69,8 @@ struct QueryRequest {
   std::uint64_t textLimit = 0;
   // A status of 400 to 599 ends the query as an error instead of a completion.
   bool errorStatusesAreErrors = false;
+  // The object's cookies, when it keeps them between queries: every hop sends and takes them.
+  std::shared_ptr<cookies::CookieJar> cookies;
 };
 
 // Written by worker threads while the host's thread reads them.

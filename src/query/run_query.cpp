@@ -9,6 +9,7 @@
 #include <variant>
 
 #include "query/client_settings.hpp"
+#include "query/cookie_passing.hpp"
 #include "query/download_redirects.hpp"
 #include "query/entity_validator.hpp"
 #include "query/library_text.hpp"
@@ -220,6 +221,7 @@ void QueryEngine::Run(const std::u16string& method, const std::u16string& addres
     request.sentValidator = ReadTargetValidator(text::Utf16ToUtf8(request.downloadToPath));
   }
   request.proxy = proxy;
+  if (settings.keepCookies) request.cookies = jar;
   Start(query);
 }
 
@@ -271,6 +273,8 @@ void QueryEngine::Start(std::shared_ptr<QueryRecord> query) {
     web::http::http_request request = BuildRequest(query);
     // The client serves the origin; the request names the rest of the address.
     request.set_request_uri(address.resource());
+    // The jar's cookies as they are at this try.
+    if (query->request.cookies) AddCookies(request, *query->request.cookies, address);
     OriginClient::Sending sending = client->Request(request, query->transferSource.get_token());
     // From here on the chain tells the client when the try has ended.
     query->turn = std::move(sending.turn);

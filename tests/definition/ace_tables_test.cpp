@@ -65,6 +65,9 @@ TEST(OwnDocumentTables, EveryRecord) {
       {kActions, 19, Record(19, 0, {})},
       {kActions, 20, Record(20, 0, {})},
       {kActions, 21, Record(21, 0, {45, 45, 45})},
+      {kActions, 22, Record(22, 0, {})},
+      {kActions, 23, Record(23, 0, {40})},
+      {kActions, 24, Record(24, 0, {40})},
       {kConditions, 0, Record(0, 0, {})},
       {kConditions, 1, Record(1, kNotTriggered, {})},
       {kConditions, 2, Record(2, kNotTriggered, {})},
@@ -100,13 +103,14 @@ TEST(OwnDocumentTables, EveryRecord) {
       {kExpressions, 32, Record(32, 1, {1})},
       {kExpressions, 33, Record(33, 1, {1})},
       {kExpressions, 34, Record(34, 0, {})},
+      {kExpressions, 35, Record(35, 1, prefix)},
   };
   DefinitionScene scene;
   ASSERT_EQ(scene.Initialize(), 0);
   const fusion::RunObjectInfos& infos = scene.Plugin().Infos();
-  EXPECT_EQ(infos.numActions, 22);
+  EXPECT_EQ(infos.numActions, 25);
   EXPECT_EQ(infos.numConditions, 6);
-  EXPECT_EQ(infos.numExpressions, 35);
+  EXPECT_EQ(infos.numExpressions, 36);
   for (const ExpectedRecord& record : expected) {
     EXPECT_EQ(scene.HostRecord(record.exportName, record.number), record.words)
         << record.exportName << " " << record.number;

@@ -134,20 +134,20 @@ TEST_F(CustomDefinition, FloatAndUnrecognisedParametersAreFetchedInStep) {
 }
 
 TEST_F(CustomDefinition, EntriesBeyondTheObjectsRoutinesRunTheDefaults) {
-  // 23 actions, 7 conditions and 36 expressions: one more of each than the object has.
+  // 26 actions, 7 conditions and 37 expressions: one more of each than the object has.
   std::string actions = "[";
-  for (int i = 0; i < 23; ++i) actions += std::string(i ? "," : "") + R"({"Title": "a"})";
+  for (int i = 0; i < 26; ++i) actions += std::string(i ? "," : "") + R"({"Title": "a"})";
   std::string conditions = "[";
   for (int i = 0; i < 7; ++i) conditions += std::string(i ? "," : "") + R"({"Title": "c"})";
   std::string expressions = "[";
-  for (int i = 0; i < 36; ++i) {
+  for (int i = 0; i < 37; ++i) {
     expressions += std::string(i ? "," : "") + R"({"Title": "e(", "Returns": "Text"})";
   }
   fetchling_test::DefinitionArrays arrays{actions + "]", conditions + "]", expressions + "]"};
   Instance instance(Load(arrays));
-  instance.Action(22);
+  instance.Action(25);
   EXPECT_FALSE(instance.Condition(6));
-  const auto result = instance.Expression(35);
+  const auto result = instance.Expression(36);
   EXPECT_EQ(result.integer, 0);
   EXPECT_EQ(result.resultFlags, 0) << "the default expression changes nothing";
   // Conditions 0 and 3 have the object's routine although their entries differ in title.

@@ -65,6 +65,10 @@ TEST(EditorMenus, TheObjectsThreeMenus) {
             "25013 Resume next download\n"
             "25020 Download next file only if changed\n"
             "25014 Copy last response body to memory\n"
+            "[Cookies]\n"
+            "  25022 Clear cookies\n"
+            "  25023 Save cookies to file\n"
+            "  25024 Load cookies from file\n"
             "-\n"
             "25007 Run query\n"
             "25008 Cancel running queries by name\n"
@@ -119,6 +123,7 @@ TEST(EditorMenus, TheObjectsThreeMenus) {
             "27010 URL-decode some text\n"
             "27011 String replace\n"
             "27030 JSON-quote some text\n"
+            "27035 Get cookie value by name\n"
             "-\n");
 }
 

@@ -30,9 +30,9 @@ TEST(RuntimeExports, RunObjectInfosDescribeTheObject) {
       OwnPlugin().Export<fusion::GetRunObjectInfosFn>("GetRunObjectInfos");
   ASSERT_EQ(getRunObjectInfos(&OwnPlugin().Editor(), &infos), 1);
   EXPECT_EQ(infos.numConditions, 6);
-  EXPECT_EQ(infos.numActions, 22);
-  EXPECT_EQ(infos.numExpressions, 35);
-  EXPECT_EQ(infos.editDataSize, 49);
+  EXPECT_EQ(infos.numActions, 25);
+  EXPECT_EQ(infos.numExpressions, 36);
+  EXPECT_EQ(infos.editDataSize, 54);
   EXPECT_EQ(std::string(infos.identifier, 4), "FTCH");
   EXPECT_EQ(infos.version, 8);
   EXPECT_EQ(infos.windowProcPriority, 100);
@@ -40,10 +40,10 @@ TEST(RuntimeExports, RunObjectInfosDescribeTheObject) {
   EXPECT_EQ(infos.editorPreferences, 0);
   EXPECT_EQ(infos.hostReserved, 0xAB) << "byte 25 is the host's";
   // Each table has one entry per number and ends with a null slot.
-  EXPECT_NE(infos.actions[21], nullptr);
-  EXPECT_EQ(infos.actions[22], nullptr);
+  EXPECT_NE(infos.actions[24], nullptr);
+  EXPECT_EQ(infos.actions[25], nullptr);
   EXPECT_EQ(infos.conditions[6], nullptr);
-  EXPECT_EQ(infos.expressions[35], nullptr);
+  EXPECT_EQ(infos.expressions[36], nullptr);
 }
 
 TEST(RuntimeExports, RunRecordSizeIsTheHostHeaderAndOnePointer) {

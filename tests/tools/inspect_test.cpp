@@ -80,6 +80,11 @@ TEST(Inspect, ShowsInformationMenusEntriesAndProperties) {
       "  21  Set proxy of next queries to %0 (user %1)",
       "      %2 Proxy password (text)",
       "    25021 Set proxy",
+      "  23  Save cookies to file %0",
+      "      %0 Cookie file to write (e.g. \"cookies.txt\") (file)",
+      "  35  Cookie$(  -> text",
+      "  5  Keep cookies between queries  (Checkbox, default not ticked)",
+      "    25024 Load cookies from file",
   };
   for (const char* line : lines) {
     EXPECT_NE(("\n" + outcome.out).find("\n" + std::string(line) + "\n"), std::string::npos)

@@ -37,6 +37,23 @@ TEST(Serve, AnswersQueriesUntilAskedToStop) {
   ASSERT_EQ(mirrored.status, 0) << mirrored.err;
   EXPECT_EQ(mirrored.out, "Ada\n[{\"name\":\"Ada\"}]\n");
 
+  // /login sets two cookies, each on a line of its own; /whoami reads the session back from a
+  // Cookie header, and /cookies answers with it.
+  const ToolOutcome login = RunTool({"run", "-i", *address + "/login?user=zoe", "--fps", "1000"});
+  ASSERT_EQ(login.status, 0) << login.err;
+  EXPECT_NE(login.out.find("Set-Cookie: SID=eoz; Path=/; HttpOnly\r\n"
+                           "Set-Cookie: theme=dark; Path=/; Max-Age=31536000\r\n"),
+            std::string::npos)
+      << login.out;
+  const ToolOutcome known =
+      RunTool({"run", *address + "/whoami", "--header", "Cookie: a=1; SID=eoz", "--fps", "1000"});
+  EXPECT_EQ(known.out, "You are zoe.\n");
+  const ToolOutcome unknown = RunTool({"run", "-i", *address + "/whoami", "--fps", "1000"});
+  EXPECT_EQ(unknown.out.rfind("HTTP 401 Unauthorized\r\n", 0), 0u) << unknown.out;
+  const ToolOutcome cookies =
+      RunTool({"run", *address + "/cookies", "--header", "Cookie: a=1; b=2", "--fps", "1000"});
+  EXPECT_EQ(cookies.out, "a=1; b=2");
+
   // The object completes a 404 as it does a 200; the server's stderr is where it shows.
   const ToolOutcome lost = RunTool({"run", *address + "//echo", "--fps", "1000"});
   EXPECT_EQ(lost.status, 0) << lost.err;

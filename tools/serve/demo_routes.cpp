@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <optional>
+#include <string>
 
 #include "server/failing_route.hpp"
 
@@ -95,6 +96,60 @@ Reply Mirror(const ReceivedRequest& request) {
   return reply;
 }
 
+// The session of a login is its user's name, spelt backwards so that it does not read as one.
+std::string SessionOf(std::string user) {
+  return std::string(user.rbegin(), user.rend());
+}
+
+Reply Login(const ReceivedRequest& request) {
+  Reply reply;
+  const std::optional<std::string> user = request.QueryValue("user");
+  if (!user || user->empty() || user->find_first_of(";, \t") != std::string::npos) {
+    reply.status = 400;
+    reply.body = "/login wants user=<name>, without ';', ',' or spaces\n";
+    return reply;
+  }
+  reply.body = "Logged in as " + *user + ".\n";
+  reply.extraHeaders = {{"Set-Cookie", "SID=" + SessionOf(*user) + "; Path=/; HttpOnly"},
+                        {"Set-Cookie", "theme=dark; Path=/; Max-Age=31536000"}};
+  return reply;
+}
+
+// The value of the cookie `name` in a Cookie header.
+std::optional<std::string> CookieIn(const ReceivedRequest& request, const std::string& name) {
+  const auto header = request.headers.find("cookie");
+  if (header == request.headers.end()) return std::nullopt;
+  const std::string& pairs = header->second;
+  for (std::size_t at = 0; at < pairs.size();) {
+    std::size_t end = pairs.find(';', at);
+    if (end == std::string::npos) end = pairs.size();
+    std::string pair = pairs.substr(at, end - at);
+    while (!pair.empty() && pair.front() == ' ') pair.erase(0, 1);
+    if (pair.compare(0, name.size() + 1, name + "=") == 0) return pair.substr(name.size() + 1);
+    at = end + 1;
+  }
+  return std::nullopt;
+}
+
+Reply WhoAmI(const ReceivedRequest& request) {
+  Reply reply;
+  const std::optional<std::string> session = CookieIn(request, "SID");
+  if (!session || session->empty()) {
+    reply.status = 401;
+    reply.body = "Not logged in.\n";
+    return reply;
+  }
+  reply.body = "You are " + SessionOf(*session) + ".\n";
+  return reply;
+}
+
+Reply Cookies(const ReceivedRequest& request) {
+  Reply reply;
+  const auto header = request.headers.find("cookie");
+  if (header != request.headers.end()) reply.body = header->second;
+  return reply;
+}
+
 }  // namespace
 
 void AddDemoRoutes(fetchling::testing::LoopbackServer& server) {
@@ -102,6 +157,9 @@ void AddDemoRoutes(fetchling::testing::LoopbackServer& server) {
   server.Route("/mirror", Mirror);
   server.Route("/flaky", fetchling::testing::FailingRoute());
   server.Route("/versioned", Versioned);
+  server.Route("/login", Login);
+  server.Route("/whoami", WhoAmI);
+  server.Route("/cookies", Cookies);
   Reply hold;
   hold.hold = true;
   server.Route("/hold", fetchling::testing::Always(hold));

@@ -11,6 +11,10 @@
 //                                   ("vV") and a Last-Modified of its own; 304 Not Modified to a
 //                                   request whose If-None-Match names that ETag or whose
 //                                   If-Modified-Since is that date
+//   /login?user=U                   logs U in: sets a session cookie SID (HttpOnly) and a
+//                                   persistent cookie theme=dark for a year
+//   /whoami                         "You are U." for the SID of a login, otherwise 401
+//   /cookies                        answers with the request's Cookie header ("" when none)
 #pragma once
 
 #include "server/loopback_server.hpp"
