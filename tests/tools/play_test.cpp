@@ -185,8 +185,8 @@ TEST(Play, MalformedScriptsAreRefusedBeforeAnyStepRuns) {
       {"{\"steps\": [", "the script is not JSON: "},
       {"[1]", "a script is a JSON object"},
       {R"({"steps": 3})", "the script: \"steps\" must be a list"},
-      {"{\"steps\": [" + ask + R"({"action": 22}]})",
-       "step 1: the object has no action 22 (its numbers go from 0 to 21)"},
+      {"{\"steps\": [" + ask + R"({"action": 25}]})",
+       "step 1: the object has no action 25 (its numbers go from 0 to 24)"},
       {"{\"steps\": [" + ask + R"({"action": 7, "params": ["GET", "x"]}]})",
        "step 1: action 7 takes 3 parameters, not 2"},
       {"{\"steps\": [" + ask + R"({"action": 8, "params": ["dl", "1"]}]})",
@@ -215,8 +215,8 @@ TEST(Play, MalformedScriptsAreRefusedBeforeAnyStepRuns) {
        "\"on\" 4: condition 4 takes 1 parameter, not 0"},
       {"{\"steps\": [" + ask + R"({"action": 5, "params": ["${NOWHERE}/x"]}]})",
        "step 1: unknown variable ${NOWHERE}; give it with --var NOWHERE=VALUE"},
-      {R"({"properties": [5], "steps": []})",
-       "\"properties\": a property index must be a whole number from 0 to 4"},
+      {R"({"properties": [6], "steps": []})",
+       "\"properties\": a property index must be a whole number from 0 to 5"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.script);
