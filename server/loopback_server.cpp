@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "server/connection.hpp"
+#include "server/multipart_summary.hpp"
 #include "server/server_state.hpp"
 
 namespace fetchling::testing {
@@ -69,6 +70,7 @@ class LoopbackServer::Impl {
     port_ = acceptor_.local_endpoint().port();
     state_.Route("/echo", Echo);
     state_.Route("/bytes", Bytes);
+    state_.RouteStreaming("/form", MultipartSummary);
     Accept();
     for (int i = 0; i < kThreads; ++i) threads_.emplace_back([this] { Run(); });
   }
@@ -148,6 +150,10 @@ std::string LoopbackServer::Url(const std::string& path) const {
 
 void LoopbackServer::Route(const std::string& path, Responder answer) {
   impl_->state().Route(path, std::move(answer));
+}
+
+void LoopbackServer::RouteStreaming(const std::string& path, SinkMaker makeSink) {
+  impl_->state().RouteStreaming(path, std::move(makeSink));
 }
 
 void LoopbackServer::OnUnrouted(std::function<void(const ReceivedRequest&)> tell) {

@@ -82,6 +82,18 @@ struct Reply {
 // Makes the reply to one request; runs on an I/O thread.
 using Responder = std::function<Reply(const ReceivedRequest&)>;
 
+// Takes one request's body piece by piece as it arrives, for a route that must not hold a body
+// of any size whole; runs on an I/O thread.
+class BodySink {
+ public:
+  virtual ~BodySink() = default;
+  virtual void Take(const char* bytes, std::size_t count) = 0;
+  // The reply once the whole body has arrived; the request's body is empty.
+  virtual Reply Finish(const ReceivedRequest& request) = 0;
+};
+// Makes the sink for a request whose head (method, target, headers) has arrived.
+using SinkMaker = std::function<std::unique_ptr<BodySink>(const ReceivedRequest& head)>;
+
 // A responder that answers every request with `reply`.
 Responder Always(Reply reply);
 
@@ -110,7 +122,12 @@ class LoopbackServer {
   //   /echo               200, the request as FormatEcho writes it (ParseEcho reads it back)
   //   /bytes?n=N&seed=S   200, application/octet-stream, N bytes of DeterministicBytes(S, 0, N),
   //                       generated as they are sent (N up to 2^64-1; S defaults to 0)
+  //   /form               a multipart/form-data body read strictly as it arrives, answered with
+  //                       what each part held (see multipart_summary.hpp)
   void Route(const std::string& path, Responder answer);
+  // The same for a route that takes the body as it arrives: the request it records and hands to
+  // the sink's Finish has an empty body. Replaces a route of the same path, of either kind.
+  void RouteStreaming(const std::string& path, SinkMaker makeSink);
   // Told of each request that no route takes, before its 404; runs on an I/O thread.
   void OnUnrouted(std::function<void(const ReceivedRequest&)> tell);
 

@@ -6,7 +6,25 @@ namespace fetchling::testing {
 
 void ServerState::Route(const std::string& path, Responder answer) {
   std::lock_guard<std::mutex> lock(mutex_);
+  sinks_.erase(path);
   routes_[path] = std::move(answer);
+}
+
+void ServerState::RouteStreaming(const std::string& path, SinkMaker makeSink) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  routes_.erase(path);
+  sinks_[path] = std::move(makeSink);
+}
+
+std::unique_ptr<BodySink> ServerState::SinkFor(const ReceivedRequest& head) const {
+  SinkMaker make;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const auto found = sinks_.find(head.Path());
+    if (found == sinks_.end()) return nullptr;
+    make = found->second;
+  }
+  return make(head);
 }
 
 void ServerState::OnUnrouted(std::function<void(const ReceivedRequest&)> tell) {
@@ -14,14 +32,17 @@ void ServerState::OnUnrouted(std::function<void(const ReceivedRequest&)> tell) {
   unrouted_ = std::move(tell);
 }
 
-Reply ServerState::Answer(const ReceivedRequest& request) const {
+Reply ServerState::Answer(const ReceivedRequest& request, BodySink* sink) const {
   const std::string path = request.Path();
   Responder answer;
+  if (sink != nullptr) {
+    answer = [sink](const ReceivedRequest& whole) { return sink->Finish(whole); };
+  }
   std::function<void(const ReceivedRequest&)> unrouted;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     const auto found = routes_.find(path);
-    if (found != routes_.end()) answer = found->second;
+    if (!answer && found != routes_.end()) answer = found->second;
     unrouted = unrouted_;
   }
   Reply reply;

@@ -31,8 +31,12 @@ class ServerState {
  public:
   void Route(const std::string& path, Responder answer);
   void OnUnrouted(std::function<void(const ReceivedRequest&)> tell);
-  // Runs the route for the request's path (404 text when none; 500 when the route throws).
-  Reply Answer(const ReceivedRequest& request) const;
+  void RouteStreaming(const std::string& path, SinkMaker makeSink);
+  // The sink of a streaming route for the request's path; null when the path has none.
+  std::unique_ptr<BodySink> SinkFor(const ReceivedRequest& head) const;
+  // Runs the route for the request's path (404 text when none; 500 when the route throws), or
+  // the sink's Finish when the body went to `sink`.
+  Reply Answer(const ReceivedRequest& request, BodySink* sink = nullptr) const;
 
   void Record(ReceivedRequest request);
   std::vector<ReceivedRequest> Received() const;
@@ -52,6 +56,7 @@ class ServerState {
   mutable std::mutex mutex_;
   mutable std::condition_variable changed_;
   std::map<std::string, Responder> routes_;
+  std::map<std::string, SinkMaker> sinks_;
   std::function<void(const ReceivedRequest&)> unrouted_;
   std::vector<ReceivedRequest> received_;
   std::map<std::size_t, std::weak_ptr<ConnectionHandle>> open_;

@@ -13,7 +13,6 @@
 #include <boost/beast/core/string.hpp>
 #include <boost/beast/http/parser.hpp>
 #include <boost/beast/http/read.hpp>
-#include <boost/beast/http/string_body.hpp>
 #include <cctype>
 #include <charconv>
 #include <cstring>
@@ -23,6 +22,7 @@
 
 #include "server/reply_plan.hpp"
 #include "server/server_state.hpp"
+#include "server/sink_body.hpp"
 
 namespace fetchling::testing {
 namespace stream_connection {
@@ -112,6 +112,8 @@ class Connection final : public ConnectionHandle,
   }
 
   void OnHeader() {
+    // A streaming route takes the body as it comes.
+    parser_->get().body().sink = state_.SinkFor(Head(parser_->get()));
     if (boost::beast::iequals(parser_->get()[http::field::expect], "100-continue")) {
       net::async_write(stream_, net::buffer(kContinue, sizeof kContinue - 1),
                        Then(&Connection::ReadBody));
@@ -122,9 +124,7 @@ class Connection final : public ConnectionHandle,
 
   void ReadBody() { http::async_read(stream_, buffer_, *parser_, Then(&Connection::OnRequest)); }
 
-  void OnRequest() {
-    http::request<http::string_body> message = parser_->release();
-    parser_.reset();
+  static ReceivedRequest Head(const http::request<SinkBody>& message) {
     ReceivedRequest request;
     request.method = std::string(message.method_string());
     request.target = std::string(message.target());
@@ -133,9 +133,16 @@ class Connection final : public ConnectionHandle,
       const auto [entry, added] = request.headers.emplace(Lower(field.name_string()), value);
       if (!added) entry->second += ", " + value;
     }
-    request.body = std::move(message.body());
+    return request;
+  }
+
+  void OnRequest() {
+    http::request<SinkBody> message = parser_->release();
+    parser_.reset();
+    ReceivedRequest request = Head(message);
+    request.body = std::move(message.body().text);
     request.connection = ordinal;
-    reply_ = state_.Answer(request);
+    reply_ = state_.Answer(request, message.body().sink.get());
     state_.Record(std::move(request));  // after the route, so that a waiting test sees its work
     responding_ = true;
     // Bytes already here are a pipelined request, whose client waits: no need to watch.
@@ -281,7 +288,7 @@ class Connection final : public ConnectionHandle,
   net::steady_timer timer_;
   ServerState& state_;
   boost::beast::flat_buffer buffer_;
-  std::optional<http::request_parser<http::string_body>> parser_;
+  std::optional<http::request_parser<SinkBody>> parser_;
   Reply reply_;
   ReplyPlan plan_;
   std::uint64_t sent_ = 0;
