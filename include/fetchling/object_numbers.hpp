@@ -79,6 +79,8 @@ enum Action : int {
   kClearCookies = 22,
   kSaveCookies = 23,
   kLoadCookies = 24,
+  kAddFormTextField = 25,
+  kAddFormFileField = 26,
 };
 
 enum Property : unsigned {

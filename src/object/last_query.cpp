@@ -1,5 +1,6 @@
 // What the game reads about the last completed query, whether it succeeded, failed or was
 // cancelled. A record that never ran has an empty address.
+#include <algorithm>
 #include <limits>
 
 #include "object/run_object.hpp"
@@ -27,7 +28,10 @@ bool RunObject::NoQueryCompleted(std::u16string_view action) {
 }
 
 bool RunObject::LastQueryHadFileUpload() {
-  return lastQuery->request.bodyKind == query::BodyKind::File;
+  const query::QueryRequest& request = lastQuery->request;
+  return request.bodyKind == query::BodyKind::File ||
+         std::any_of(request.formFields.begin(), request.formFields.end(),
+                     [](const query::FormField& field) { return field.file.has_value(); });
 }
 
 bool RunObject::LastQueryHadFileDownload() {
@@ -42,7 +46,8 @@ HostText RunObject::RequestParam(const char16_t* key) {
   constexpr char16_t kAction[] = u"Reading a POST parameter";
   if (NoQueryCompleted(kAction)) return hostBridge.ReturnString(kErrorPlaceholder);
   const std::u16string lowerKey = text::LowerAscii(key);
-  if (lastQuery->request.bodyKind != query::BodyKind::PostParameters) {
+  // Parameters are there only as a form body's, or as a multipart form's text fields.
+  if (lastQuery->request.postParameters->empty()) {
     ReportError(u"Parameter missing; no POST parameters.", kAction);
     return hostBridge.ReturnString(kErrorPlaceholder);
   }

@@ -28,6 +28,15 @@ void RunObject::SetDownloadToPath(const char16_t* path) {
   queries.SetDownloadToPath(path);
 }
 
+void RunObject::AddFormTextField(const char16_t* name, const char16_t* value) {
+  queries.AddFormText(name, value);
+}
+
+void RunObject::AddFormFileField(const char16_t* name, const char16_t* path,
+                                 const char16_t* fileName, const char16_t* contentType) {
+  queries.AddFormFile(name, path, fileName, contentType);
+}
+
 void RunObject::RunQueryDeprecated(const char16_t* method, const char16_t* address) {
   queries.RunDeprecated(method, address);
 }

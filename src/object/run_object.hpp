@@ -120,6 +120,9 @@ class RunObject final : public query::QueryOwner {
   void ClearCookies();
   void SaveCookies(const char16_t* path);
   void LoadCookies(const char16_t* path);
+  void AddFormTextField(const char16_t* name, const char16_t* value);
+  void AddFormFileField(const char16_t* name, const char16_t* path, const char16_t* fileName,
+                        const char16_t* contentType);
 
   // Puts a started query into the running list, under the lock: worker threads take queries out
   // of it while the object is being destroyed.

@@ -45,6 +45,8 @@ const Routine kRoutines[] = {
     {AceKind::Action, kClearCookies, Bind<&RunObject::ClearCookies>()},
     {AceKind::Action, kSaveCookies, Bind<&RunObject::SaveCookies>()},
     {AceKind::Action, kLoadCookies, Bind<&RunObject::LoadCookies>()},
+    {AceKind::Action, kAddFormTextField, Bind<&RunObject::AddFormTextField>()},
+    {AceKind::Action, kAddFormFileField, Bind<&RunObject::AddFormFileField>()},
 
     // "On error occurred" and "On any query completed OK" are raised only when they hold.
     {AceKind::Condition, kOnErrorOccurred, Bind<&RunObject::AlwaysTrue>()},

@@ -40,9 +40,10 @@ std::optional<Hop> NextHop(const QueryRecord& query, const web::uri& from,
   const bool asGet =
       status == 303 ||
       (!keepsMethod && text::EqualsIgnoringAsciiCase(request.method, std::u16string(u"POST")));
-  // A body read from a file or memory has been sent and cannot be sent again.
-  const bool streamBody =
-      request.bodyKind == BodyKind::File || request.bodyKind == BodyKind::Memory;
+  // A body read from a file, memory or a form's files has been sent and cannot be sent again.
+  const bool streamBody = request.bodyKind == BodyKind::File ||
+                          request.bodyKind == BodyKind::Memory ||
+                          request.bodyKind == BodyKind::Multipart;
   if (!asGet && streamBody) return std::nullopt;
   return Hop{to, asGet};
 }

@@ -43,6 +43,10 @@ class QueryEngine {
   void SetBodyFile(const std::u16string& path, std::u16string contentType);
   void SetBodyMemory(std::int32_t address, std::int32_t size, std::u16string contentType);
   void SetDownloadToPath(const std::u16string& path);
+  // A field of the next request's multipart form; a file is opened and measured now.
+  void AddFormText(std::u16string name, std::u16string value);
+  void AddFormFile(std::u16string name, const std::u16string& path, std::u16string fileName,
+                   std::u16string contentType);
   void AddHeader(std::u16string name, std::u16string value);
   // The headers sent with every later query, until removed.
   void SetDefaultHeader(std::u16string name, std::u16string value);
@@ -96,6 +100,9 @@ class QueryEngine {
  private:
   // Registers a checked query, sends its request and chains its response.
   void Start(std::shared_ptr<QueryRecord> query);
+  // Lays out the multipart body of a query about to run, with its boundary and content type;
+  // false, after reporting, when it cannot be sent.
+  bool PrepareForm(QueryRequest& request, const std::u16string& name);
   // The client shared by the queries to the origin of `address` with the settings of `request`.
   std::shared_ptr<OriginClient> ClientFor(const web::uri& address,
                                           const ClientSettings& clientSettings);

@@ -20,6 +20,7 @@
 #include "cookies/cookie_jar.hpp"
 #include "query/download_file_buffer.hpp"
 #include "query/entity_validator.hpp"
+#include "query/form_field.hpp"
 #include "query/origin_client.hpp"
 #include "query/proxy_setting.hpp"
 #include "query/request_headers.hpp"
@@ -32,7 +33,15 @@ class ParsedJson;
 namespace fetchling::query {
 
 // What the request body is.
-enum class BodyKind : std::int32_t { None = 0, PostParameters = 1, Text = 2, File = 3, Memory = 4 };
+// Multipart: a multipart/form-data body of the form's fields, which the POST parameters join.
+enum class BodyKind : std::int32_t {
+  None = 0,
+  PostParameters = 1,
+  Text = 2,
+  File = 3,
+  Memory = 4,
+  Multipart = 5
+};
 
 // POST parameters ordered by key; a key may occur several times, in the order added.
 using PostParameters = std::multimap<std::u16string, std::u16string>;
@@ -43,6 +52,8 @@ struct QueryRequest {
   std::shared_ptr<PostParameters> postParameters = std::make_shared<PostParameters>();
   std::u16string contentType;
   std::u16string bodyText;
+  // A multipart form's own fields, in the order added.
+  std::vector<FormField> formFields;
   concurrency::streams::istream bodyStream;
   std::u16string downloadToPath;
   RequestHeaders headers;

@@ -21,6 +21,16 @@ namespace {
 
 constexpr char16_t kFormContentType[] = u"application/x-www-form-urlencoded";
 constexpr char16_t kBodyAlreadySet[] = u"The next request's body content has already been set.";
+constexpr char16_t kBodyIsForm[] =
+    u"The next request's body is a multipart form already; it cannot also be set from text, a "
+    u"file or memory.";
+
+// Why a body from text, a file or memory cannot be set now; nothing when it can.
+const char16_t* BodyRefusal(const QueryRequest& prepared) {
+  if (prepared.bodyKind == BodyKind::Multipart) return kBodyIsForm;
+  if (prepared.bodyKind != BodyKind::None) return kBodyAlreadySet;
+  return nullptr;
+}
 // The runtime library's code for an invalid argument, as its secure copy reports it.
 constexpr int kInvalidArgument = 22;
 
@@ -29,7 +39,9 @@ constexpr int kInvalidArgument = 22;
 void QueryEngine::AddPostParameter(std::u16string key, std::u16string value, bool encode,
                                    std::u16string_view action) {
   QueryRequest& prepared = next->request;
-  if (prepared.bodyKind != BodyKind::None && prepared.bodyKind != BodyKind::PostParameters) {
+  const bool form = prepared.bodyKind == BodyKind::Multipart;
+  if (prepared.bodyKind != BodyKind::None && prepared.bodyKind != BodyKind::PostParameters &&
+      !form) {
     owner.ReportError(kBodyAlreadySet, action);
     return;
   }
@@ -47,6 +59,11 @@ void QueryEngine::AddPostParameter(std::u16string key, std::u16string value, boo
     return;
   }
   if (encode) value = text::UrlEncode(value);
+  // In a multipart form the parameters are text fields, and the form has its own content type.
+  if (form) {
+    prepared.postParameters->emplace(std::move(key), std::move(value));
+    return;
+  }
   prepared.bodyKind = BodyKind::PostParameters;
   if (prepared.contentType != kFormContentType) {
     if (!prepared.contentType.empty()) {
@@ -62,8 +79,8 @@ void QueryEngine::AddPostParameter(std::u16string key, std::u16string value, boo
 void QueryEngine::SetBodyText(std::u16string body, std::u16string contentType) {
   if (contentType.empty()) contentType = u"text/plain";
   QueryRequest& prepared = next->request;
-  if (prepared.bodyKind != BodyKind::None) {
-    owner.ReportError(kBodyAlreadySet, u"Setting content body from text");
+  if (const char16_t* refusal = BodyRefusal(prepared)) {
+    owner.ReportError(refusal, u"Setting content body from text");
     return;
   }
   prepared.bodyText = std::move(body);
@@ -82,8 +99,8 @@ void QueryEngine::SetBodyFile(const std::u16string& filePath, std::u16string typ
     return;
   }
   QueryRequest& prepared = next->request;
-  if (prepared.bodyKind != BodyKind::None) {
-    owner.ReportError(kBodyAlreadySet, kAction);
+  if (const char16_t* refusal = BodyRefusal(prepared)) {
+    owner.ReportError(refusal, kAction);
     return;
   }
   // Only a regular file that tells its size is sent: a folder reads as nothing, a named pipe
@@ -102,8 +119,8 @@ void QueryEngine::SetBodyFile(const std::u16string& filePath, std::u16string typ
 void QueryEngine::SetBodyMemory(std::int32_t address, std::int32_t size, std::u16string type) {
   constexpr char16_t kAction[] = u"Setting content body from memory";
   QueryRequest& prepared = next->request;
-  if (prepared.bodyKind != BodyKind::None) {
-    owner.ReportError(kBodyAlreadySet, kAction);
+  if (const char16_t* refusal = BodyRefusal(prepared)) {
+    owner.ReportError(refusal, kAction);
     return;
   }
   if (size < 0) {

@@ -106,7 +106,8 @@ web::http::http_request BuildRequest(const std::shared_ptr<QueryRecord>& query,
       query->progress.uploadTotal = prepared.bodyText.size();
       break;
     case BodyKind::File:
-    case BodyKind::Memory: {
+    case BodyKind::Memory:
+    case BodyKind::Multipart: {
       const utility::size64_t size = prepared.bodyStream.streambuf().size();
       request.set_body(prepared.bodyStream, size, ToLibrary(prepared.contentType));
       query->progress.uploadTotal = size;
@@ -210,6 +211,7 @@ void QueryEngine::Run(const std::u16string& method, const std::u16string& addres
     }
     request.bodyText = std::move(*body);
   }
+  if (request.bodyKind == BodyKind::Multipart && !PrepareForm(request, name)) return;
   request.isFileDownload = !request.downloadToPath.empty();
   request.url = address;
   request.method = method;

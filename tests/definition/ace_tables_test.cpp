@@ -68,6 +68,8 @@ TEST(OwnDocumentTables, EveryRecord) {
       {kActions, 22, Record(22, 0, {})},
       {kActions, 23, Record(23, 0, {40})},
       {kActions, 24, Record(24, 0, {40})},
+      {kActions, 25, Record(25, 0, text2)},
+      {kActions, 26, Record(26, 0, {45, 40, 45, 45})},
       {kConditions, 0, Record(0, 0, {})},
       {kConditions, 1, Record(1, kNotTriggered, {})},
       {kConditions, 2, Record(2, kNotTriggered, {})},
@@ -108,7 +110,7 @@ TEST(OwnDocumentTables, EveryRecord) {
   DefinitionScene scene;
   ASSERT_EQ(scene.Initialize(), 0);
   const fusion::RunObjectInfos& infos = scene.Plugin().Infos();
-  EXPECT_EQ(infos.numActions, 25);
+  EXPECT_EQ(infos.numActions, 27);
   EXPECT_EQ(infos.numConditions, 6);
   EXPECT_EQ(infos.numExpressions, 36);
   for (const ExpectedRecord& record : expected) {

@@ -134,9 +134,9 @@ TEST_F(CustomDefinition, FloatAndUnrecognisedParametersAreFetchedInStep) {
 }
 
 TEST_F(CustomDefinition, EntriesBeyondTheObjectsRoutinesRunTheDefaults) {
-  // 26 actions, 7 conditions and 37 expressions: one more of each than the object has.
+  // 28 actions, 7 conditions and 37 expressions: one more of each than the object has.
   std::string actions = "[";
-  for (int i = 0; i < 26; ++i) actions += std::string(i ? "," : "") + R"({"Title": "a"})";
+  for (int i = 0; i < 28; ++i) actions += std::string(i ? "," : "") + R"({"Title": "a"})";
   std::string conditions = "[";
   for (int i = 0; i < 7; ++i) conditions += std::string(i ? "," : "") + R"({"Title": "c"})";
   std::string expressions = "[";
@@ -145,7 +145,7 @@ TEST_F(CustomDefinition, EntriesBeyondTheObjectsRoutinesRunTheDefaults) {
   }
   fetchling_test::DefinitionArrays arrays{actions + "]", conditions + "]", expressions + "]"};
   Instance instance(Load(arrays));
-  instance.Action(25);
+  instance.Action(27);
   EXPECT_FALSE(instance.Condition(6));
   const auto result = instance.Expression(36);
   EXPECT_EQ(result.integer, 0);

@@ -30,7 +30,7 @@ TEST(RuntimeExports, RunObjectInfosDescribeTheObject) {
       OwnPlugin().Export<fusion::GetRunObjectInfosFn>("GetRunObjectInfos");
   ASSERT_EQ(getRunObjectInfos(&OwnPlugin().Editor(), &infos), 1);
   EXPECT_EQ(infos.numConditions, 6);
-  EXPECT_EQ(infos.numActions, 25);
+  EXPECT_EQ(infos.numActions, 27);
   EXPECT_EQ(infos.numExpressions, 36);
   EXPECT_EQ(infos.editDataSize, 54);
   EXPECT_EQ(std::string(infos.identifier, 4), "FTCH");
@@ -40,8 +40,8 @@ TEST(RuntimeExports, RunObjectInfosDescribeTheObject) {
   EXPECT_EQ(infos.editorPreferences, 0);
   EXPECT_EQ(infos.hostReserved, 0xAB) << "byte 25 is the host's";
   // Each table has one entry per number and ends with a null slot.
-  EXPECT_NE(infos.actions[24], nullptr);
-  EXPECT_EQ(infos.actions[25], nullptr);
+  EXPECT_NE(infos.actions[26], nullptr);
+  EXPECT_EQ(infos.actions[27], nullptr);
   EXPECT_EQ(infos.conditions[6], nullptr);
   EXPECT_EQ(infos.expressions[36], nullptr);
 }

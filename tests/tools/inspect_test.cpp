@@ -85,6 +85,10 @@ TEST(Inspect, ShowsInformationMenusEntriesAndProperties) {
       "  35  Cookie$(  -> text",
       "  5  Keep cookies between queries  (Checkbox, default not ticked)",
       "    25024 Load cookies from file",
+      "  26  Add multipart file field %0 from file %1, file name %2, MIME content-type %3",
+      "      %1 Path of the file to send (file)",
+      "      %2 File name sent (use \"\" for the file's own name) (text)",
+      "  25026 Add multipart file field",
   };
   for (const char* line : lines) {
     EXPECT_NE(("\n" + outcome.out).find("\n" + std::string(line) + "\n"), std::string::npos)

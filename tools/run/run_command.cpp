@@ -61,6 +61,27 @@ struct ErrorReport {
   std::string action;
 };
 
+// "NAME=PATH[;filename=F][;type=T]", as curl's -F takes a file: action 26's four parameters,
+// the file name and type empty when not given.
+PreparingAction FileField(const std::string& value) {
+  auto [name, rest] = SplitAssignment(value, "--file-field");
+  std::string fileName;
+  std::string type;
+  // The last marker first, so that either order works.
+  for (;;) {
+    const std::size_t typeAt = rest.rfind(";type=");
+    const std::size_t nameAt = rest.rfind(";filename=");
+    if (typeAt == std::string::npos && nameAt == std::string::npos) break;
+    const bool isType =
+        nameAt == std::string::npos || (typeAt != std::string::npos && typeAt > nameAt);
+    const std::size_t at = isType ? typeAt : nameAt;
+    (isType ? type : fileName) = rest.substr(at + (isType ? 6 : 10));
+    rest.erase(at);
+  }
+  return {kAddFormFileField,
+          {Utf8ToUtf16(name), Utf8ToUtf16(rest), Utf8ToUtf16(fileName), Utf8ToUtf16(type)}};
+}
+
 RunSettings ReadSettings(const std::vector<std::string>& args) {
   RunSettings settings;
   const auto item = [&settings](int action, const std::string& option) {
@@ -97,6 +118,9 @@ RunSettings ReadSettings(const std::vector<std::string>& args) {
        {"--param-encode", true, item(kAddEncodedItem, "--param-encode")},
        {"--body", true, body(kSetBodyText)},
        {"--body-file", true, body(kSetBodyFile)},
+       {"--field", true, item(kAddFormTextField, "--field")},
+       {"--file-field", true,
+        [&](const std::string& value) { settings.preparation.push_back(FileField(value)); }},
        {"--content-type", true, [&](const std::string& value) { settings.contentType = value; }},
        {"--download", true,
         [&](const std::string& value) {
