@@ -88,7 +88,7 @@ TEST(Inspect, ShowsInformationMenusEntriesAndProperties) {
       "  26  Add multipart file field %0 from file %1, file name %2, MIME content-type %3",
       "      %1 Path of the file to send (file)",
       "      %2 File name sent (use \"\" for the file's own name) (text)",
-      "  25026 Add multipart file field",
+      "    25026 Add multipart file field",
   };
   for (const char* line : lines) {
     EXPECT_NE(("\n" + outcome.out).find("\n" + std::string(line) + "\n"), std::string::npos)

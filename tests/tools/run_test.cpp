@@ -32,6 +32,24 @@ TEST(Run, PostsTheParametersAndPrintsTheResponse) {
   EXPECT_EQ(echoed.headers.at("content-type"), "application/x-www-form-urlencoded; charset=utf-8");
 }
 
+TEST(Run, FieldsAndFileFieldsMakeAMultipartForm) {
+  LoopbackServer server;
+  TempFolder folder;
+  const std::string path = folder.Write("a;b.sav", "SAVE").string();
+  const ToolOutcome outcome =
+      RunTool({"run", "POST", server.Url("/form"), "--field", "level=3", "--file-field",
+               "save=" + path + ";type=application/x-save;filename=slot 1.sav", "--file-field",
+               "plain=" + path, "--json", "parts", "--fps", kFast});
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_EQ(outcome.out,
+            "[{\"name\":\"level\",\"filename\":null,\"type\":null,\"size\":1,\"fnv1a64\":"
+            "\"af63ae4c86019e62\"},{\"name\":\"save\",\"filename\":\"slot 1.sav\",\"type\":"
+            "\"application/x-save\",\"size\":4,\"fnv1a64\":\"1d825f2422e04828\"},{\"name\":"
+            "\"plain\",\"filename\":\"a;b.sav\",\"type\":\"application/octet-stream\",\"size\":4,"
+            "\"fnv1a64\":\"1d825f2422e04828\"}]\n")
+      << "markers in either order; a ';' of the path's own stays";
+}
+
 TEST(Run, JsonPrintsTheValueAtEachPathOrSaysWhyNot) {
   LoopbackServer server;
   Reply page;
