@@ -153,7 +153,7 @@ TEST(Retry, ARefusedConnectionOrATimeoutIsTriedAgainAndTheErrorSaysHowOften) {
   EXPECT_EQ(RequestsTo(server, "/hold"), 2u);
 }
 
-// The body goes again whole on each try, from text, a file or the game's memory.
+// The body goes again whole on each try, from text, a file, the game's memory or a form's file.
 TEST(Retry, EveryTrySendsTheWholeBody) {
   const std::string body = fetchling::testing::DeterministicBytes(9, 0, 300000);
   const std::string text(300000, 't');
@@ -167,16 +167,23 @@ TEST(Retry, EveryTrySendsTheWholeBody) {
     const char* what;
     std::function<void(QueryGame&)> setBody;
     const std::string& sent;
+    bool inForm;  // the bytes are a part of a multipart body, the same in every try
   } cases[] = {
-      {"text", [&](QueryGame& game) { game.SetBodyText(Wide(text), u"text/plain"); }, text},
+      {"text", [&](QueryGame& game) { game.SetBodyText(Wide(text), u"text/plain"); }, text, false},
       {"file",
-       [&](QueryGame& game) { game.SetBodyFile(file.string(), u"application/octet-stream"); },
-       body},
+       [&](QueryGame& game) { game.SetBodyFile(file.string(), u"application/octet-stream"); }, body,
+       false},
       {"memory",
        [&](QueryGame& game) {
          game.SetBodyMemory(memory.Address(), memory.Size(), u"application/octet-stream");
        },
-       body},
+       body, false},
+      {"form",
+       [&](QueryGame& game) {
+         game.Object().Action(fetchling_test::kAddFormFileField,
+                              {u"save", Wide(file.string()), u"", u""});
+       },
+       body, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -188,10 +195,18 @@ TEST(Retry, EveryTrySendsTheWholeBody) {
     ASSERT_TRUE(game.RunUntilNoQueryRuns());
     EXPECT_EQ(game.completed, std::vector<std::u16string>{u"save"});
     std::size_t tries = 0;
+    std::optional<std::string> first;
     for (const ReceivedRequest& request : server.Received()) {
       if (request.target != target) continue;
       ++tries;
-      EXPECT_TRUE(request.body == c.sent) << "try " << tries << ": " << request.body.size();
+      if (!first) first = request.body;
+      EXPECT_TRUE(request.body == *first) << "try " << tries << ": " << request.body.size();
+    }
+    ASSERT_TRUE(first);
+    if (c.inForm) {
+      EXPECT_NE(first->find(c.sent), std::string::npos);
+    } else {
+      EXPECT_TRUE(*first == c.sent) << first->size();
     }
     EXPECT_EQ(tries, 3u);
   }
