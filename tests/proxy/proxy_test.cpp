@@ -11,7 +11,6 @@
 #include "server/forward_proxy.hpp"
 #include "server/loopback_server.hpp"
 #include "support/own_plugin.hpp"
-#include "support/under_wine.hpp"
 
 namespace {
 
@@ -100,12 +99,6 @@ TEST(Proxy, MissingCredentialsAreRefused) {
 }
 
 TEST(Proxy, WrongCredentialsAreRefused) {
-  if (fetchling_test::UnderWine()) {
-    GTEST_SKIP() << "under Wine, cpprestsdk's WinHTTP client takes every 407 for one after a "
-                    "redirect (the URL WinHTTP reports differs from the request's) and sends the "
-                    "wrong credentials again without end (1530 requests in 5 s), so the query "
-                    "never ends";
-  }
   ExpectRefused(u"ada", u"wrong");
 }
 
