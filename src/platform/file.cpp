@@ -23,7 +23,7 @@ File& File::operator=(File&& other) noexcept {
   return *this;
 }
 
-CreatedFile CreateFileBeside(const std::string& target) {
+CreatedFile CreateFileBeside(const std::string& target, FileReaders readers) {
   static std::atomic<unsigned> counter{0};
   const std::string native = NativePath(target);
   CreatedFile created;
@@ -31,7 +31,7 @@ CreatedFile CreateFileBeside(const std::string& target) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string candidate = native + "." + std::to_string(ProcessId()) + "-" +
                                   std::to_string(counter.fetch_add(1)) + ".part";
-    NewFileTry made = CreateNewFile(candidate);
+    NewFileTry made = CreateNewFile(candidate, readers);
     created.error = made.error;
     if (made.file.IsOpen()) {
       created.file = std::move(made.file);
@@ -42,6 +42,18 @@ CreatedFile CreateFileBeside(const std::string& target) {
     if (!made.nameTaken) return created;
   }
   return created;
+}
+
+std::uint32_t ReplaceFileWhole(const std::string& target, const std::string& bytes,
+                               FileReaders readers) {
+  CreatedFile created = CreateFileBeside(target, readers);
+  if (!created.file.IsOpen()) return created.error;
+  std::uint32_t error = created.file.Write(bytes.data(), bytes.size());
+  const std::uint32_t closing = created.file.Close();
+  if (error == kErrorSuccess) error = closing;
+  if (error == kErrorSuccess) error = ReplaceFile(created.path, target);
+  if (error != kErrorSuccess) DeleteFile(created.path);
+  return error;
 }
 
 }  // namespace fetchling::platform

@@ -56,9 +56,12 @@ bool IsRegularFile(const std::string& path);
 // exists in a folder (Windows: "\\.\" paths and the old device names, for which nothing reads as
 // existing). On POSIX every device and pipe is in the file tree, so this is false there.
 bool NamesDeviceOrPipe(const std::string& path);
+// Who may read a new file besides its owner: on POSIX a private one is made with mode 0600 (a
+// file of secrets, such as cookies); on Windows both inherit the folder's permissions.
+enum class FileReaders { Anyone, OwnerOnly };
 // Creates a new, empty file in the folder of `target` with a name of its own, made from the
 // target's name; for a download that replaces the target only once it is complete.
-CreatedFile CreateFileBeside(const std::string& target);
+CreatedFile CreateFileBeside(const std::string& target, FileReaders readers = FileReaders::Anyone);
 // Opens the file at `path` itself for writing, creating it when missing: after its last byte
 // (`append`), or emptied. Only a regular file is opened; a link there is not written through. For a
 // download that continues a partial file of its own.
@@ -82,5 +85,9 @@ File OpenFileToRead(const std::string& path);
 // Moves `from` over `to`, replacing a file there at once (never leaving `to` missing); 0 or the
 // Windows code of the failure.
 std::uint32_t ReplaceFile(const std::string& from, const std::string& to);
+// Writes `bytes` whole to a new file beside `target`, then moves it over the target, so that the
+// target is the old file or the new one, never a part; 0 or the Windows code of the failure.
+std::uint32_t ReplaceFileWhole(const std::string& target, const std::string& bytes,
+                               FileReaders readers = FileReaders::Anyone);
 
 }  // namespace fetchling::platform

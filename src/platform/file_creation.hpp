@@ -15,7 +15,7 @@ struct NewFileTry {
 };
 
 // Creates `nativePath` for writing, failing when it exists already.
-NewFileTry CreateNewFile(const std::string& nativePath);
+NewFileTry CreateNewFile(const std::string& nativePath, FileReaders readers);
 // This process's number, which keeps the names of two processes apart.
 unsigned long ProcessId();
 

@@ -82,10 +82,11 @@ bool NamesDeviceOrPipe(const std::string&) {
   return false;
 }
 
-NewFileTry CreateNewFile(const std::string& nativePath) {
+NewFileTry CreateNewFile(const std::string& nativePath, FileReaders readers) {
   NewFileTry made;
+  const mode_t mode = readers == FileReaders::OwnerOnly ? 0600 : 0666;
   const int descriptor =
-      ::open(nativePath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
+      ::open(nativePath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, mode);
   if (descriptor >= 0) {
     made.file = FileOpening::Adopt(descriptor);
   } else {

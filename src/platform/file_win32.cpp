@@ -88,7 +88,7 @@ bool NamesDeviceOrPipe(const std::string& path) {
   return NamesDevice(WidePath(path));
 }
 
-NewFileTry CreateNewFile(const std::string& nativePath) {
+NewFileTry CreateNewFile(const std::string& nativePath, FileReaders) {
   NewFileTry made;
   const HANDLE handle = CreateFileW(WidePath(nativePath).c_str(), GENERIC_WRITE, FILE_SHARE_READ,
                                     nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);

@@ -31,19 +31,6 @@ std::u16string FileErrorText(std::u16string_view doing, std::u16string_view path
       .str();
 }
 
-// Writes `bytes` whole to a new file beside `target`, then puts it in the target's place, so that
-// the target is the old file or the new one, never a part; 0 or the Windows code of the failure.
-std::uint32_t ReplaceWhole(const std::string& target, const std::string& bytes) {
-  platform::CreatedFile created = platform::CreateFileBeside(target);
-  if (!created.file.IsOpen()) return created.error;
-  std::uint32_t error = created.file.Write(bytes.data(), bytes.size());
-  const std::uint32_t closing = created.file.Close();
-  if (error == 0) error = closing;
-  if (error == 0) error = platform::ReplaceFile(created.path, target);
-  if (error != 0) platform::DeleteFile(created.path);
-  return error;
-}
-
 }  // namespace
 
 void QueryEngine::ClearCookies() {
@@ -61,7 +48,8 @@ void QueryEngine::SaveCookies(const std::u16string& path) {
     return;
   }
   const std::string text = cookies::WriteCookieFile(jar->All(CookieClock()));
-  if (const std::uint32_t error = ReplaceWhole(text::Utf16ToUtf8(path), text)) {
+  if (const std::uint32_t error = platform::ReplaceFileWhole(text::Utf16ToUtf8(path), text,
+                                                             platform::FileReaders::OwnerOnly)) {
     owner.ReportError(FileErrorText(u"write", path, error), kAction);
   }
 }

@@ -109,13 +109,7 @@ void RecordTargetValidator(const std::string& target, const EntityValidator& val
       validator.value + "\n";
   const std::string path = TargetValidatorPath(target);
   // Written beside and moved into place, so that no half-written side file is ever read.
-  platform::CreatedFile created = platform::CreateFileBeside(path);
-  if (!created.file.IsOpen()) return;
-  const bool written = created.file.Write(text.data(), text.size()) == platform::kErrorSuccess &&
-                       created.file.Close() == platform::kErrorSuccess;
-  if (!written || platform::ReplaceFile(created.path, path) != platform::kErrorSuccess) {
-    platform::DeleteFile(created.path);
-  }
+  platform::ReplaceFileWhole(path, text);
 }
 
 void ForgetTargetValidator(const std::string& target) {

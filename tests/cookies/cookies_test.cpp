@@ -108,6 +108,11 @@ TEST(Cookies, SavedToAFileAndLoadedByAnotherObject) {
       << text;
   EXPECT_NE(text.find("127.0.0.1\tFALSE\t/\tFALSE\t"), std::string::npos) << text;
   EXPECT_EQ(folder.Names(), std::vector<std::string>{"cookies.txt"}) << "no file left beside it";
+#ifndef _WIN32
+  // A session cookie is as good as a password: the file is its owner's alone.
+  const auto others = std::filesystem::perms::group_all | std::filesystem::perms::others_all;
+  EXPECT_EQ(std::filesystem::status(file).permissions() & others, std::filesystem::perms::none);
+#endif
 
   QueryGame restarted({kKeepCookiesBetweenQueries});
   restarted.Object().Action(kLoadCookies, {Wide(file.string())});
