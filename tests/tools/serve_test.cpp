@@ -186,16 +186,19 @@ TEST(Serve, ProxiesToItselfWithCredentials) {
   const std::optional<std::string> proxy = serve.Line(1);
   ASSERT_TRUE(address && proxy);
   ASSERT_EQ(proxy->rfind("http://127.0.0.1:", 0), 0u) << *proxy;
+  // The server by the name localhost: Wine's WinHTTP writes a request to a proxy in absolute form
+  // only when the proxy's host name differs from the server's.
+  const std::string echo = "http://localhost" + address->substr(address->rfind(':')) + "/echo";
 
-  const ToolOutcome through = RunTool({"run", *address + "/echo", "--proxy", *proxy, "--proxy-user",
-                                       "ada", "--proxy-password", "s3cret", "--fps", "1000"});
+  const ToolOutcome through = RunTool({"run", echo, "--proxy", *proxy, "--proxy-user", "ada",
+                                       "--proxy-password", "s3cret", "--fps", "1000"});
   ASSERT_EQ(through.status, 0) << through.err;
   const fetchling::testing::ReceivedRequest request = fetchling::testing::ParseEcho(through.out);
   EXPECT_EQ(request.target, "/echo");
   EXPECT_EQ(request.headers.count("proxy-authorization"), 0u);
 
-  const ToolOutcome refused = RunTool({"run", *address + "/echo", "--proxy", *proxy, "--proxy-user",
-                                       "ada", "--proxy-password", "wrong", "--fps", "1000"});
+  const ToolOutcome refused = RunTool({"run", echo, "--proxy", *proxy, "--proxy-user", "ada",
+                                       "--proxy-password", "wrong", "--fps", "1000"});
   EXPECT_EQ(refused.status, 1);
   EXPECT_EQ(refused.err,
             "error: The proxy refused the query: it asks for a user name and password (407 Proxy "
@@ -205,7 +208,6 @@ TEST(Serve, ProxiesToItselfWithCredentials) {
   serve.RequestStop();
   const ToolOutcome stopped = serve.Finish();
   EXPECT_EQ(stopped.status, 0);
-  const std::string echo = *address + "/echo";
   // WinHTTP sends credentials only once the proxy has asked for them: its first asks are left out.
   std::string notes = stopped.err;
   for (std::size_t at; (at = notes.find("GET " + echo + " (407)\n")) != std::string::npos;)
