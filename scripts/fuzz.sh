@@ -23,7 +23,8 @@ if ((${#targets[@]} == 0)); then
 fi
 
 dir=build/fuzz
-cmake -S . -B "$dir" -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+source "$repo/scripts/compiler-cache.sh"
+cmake -S . -B "$dir" "${compiler_cache[@]}" -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DFETCHLING_FUZZ=ON -DFETCHLING_SANITIZE=address,undefined >/dev/null
 cmake --build "$dir" -j "$(nproc)" --target "${targets[@]}"
 

@@ -25,6 +25,7 @@ if [[ -z "${FETCHLING_ONLY_BUILD:-}" ]]; then
     libbenchmark-dev
     openssl curl # certificates made at test time; the reference client
     clang-14 libclang-rt-14-dev # the fuzz targets: clang's libFuzzer and sanitizer runtimes
+    ccache # compiled objects kept between runs
   )
 fi
 

@@ -130,7 +130,7 @@ build_and_test() {
 
   begin "$name: configure"
   # The demo configures build/normal without the suites; every build here has them.
-  cmake -S . -B "$dir" -DFETCHLING_TESTS=ON -DFETCHLING_BENCH=ON "$@"
+  cmake -S . -B "$dir" "${compiler_cache[@]}" -DFETCHLING_TESTS=ON -DFETCHLING_BENCH=ON "$@"
   begin "$name: build"
   cmake --build "$dir" -j "$cores"
   begin "$name: test"
@@ -156,6 +156,8 @@ tsan_env=(
 
 started=$SECONDS
 install_deps
+# After the install: ccache is one of the packages it installs.
+source "$repo/scripts/compiler-cache.sh"
 check_formats_32bit
 check_format
 build_and_test normal -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFETCHLING_SANITIZE=

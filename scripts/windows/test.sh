@@ -51,14 +51,10 @@ stop_wine() { wineserver -k >/dev/null 2>&1 || true; }
 trap stop_wine EXIT
 
 step "configure and build"
-# Compiled objects are cached too (ccache, keyed by content, paths taken from the repository), so
-# that a later run on the same machine compiles only what changed.
-launcher=()
-if command -v ccache >/dev/null; then
-  export CCACHE_BASEDIR="$repo"
-  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
-fi
-cmake -S . -B "$build" -C "$build/dependencies.cmake" "${launcher[@]}" \
+# Compiled objects are cached too, so that a later run on the same machine compiles only what
+# changed.
+source "$repo/scripts/compiler-cache.sh"
+cmake -S . -B "$build" -C "$build/dependencies.cmake" "${compiler_cache[@]}" \
   -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/mingw-w64-i686.cmake" -DCMAKE_BUILD_TYPE=Release
 cmake --build "$build" -j "$cores"
 
