@@ -30,5 +30,8 @@ inline constexpr std::size_t kMaxNameAndValueBytes = 4096;
 inline constexpr std::size_t kMaxAttributeBytes = 1024;
 inline constexpr std::size_t kMaxCookiesPerDomain = 50;
 inline constexpr std::size_t kMaxCookies = 1000;
+// The latest expiry kept, 9999-12-31 23:59:59 UTC: later is as good as for ever, and every expiry
+// then fits the cookie file's field as it is written and read back.
+inline constexpr std::int64_t kLatestExpiry = 253'402'300'799;
 
 }  // namespace fetchling::cookies

@@ -1,5 +1,6 @@
 #include "cookies/cookie_file.hpp"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -28,7 +29,7 @@ std::optional<std::int64_t> ReadExpiry(std::string_view field) {
     if (c < '0' || c > '9') return std::nullopt;
     value = value * 10 + (c - '0');
   }
-  return value;
+  return std::min(value, kLatestExpiry);
 }
 
 constexpr std::size_t kFields = 7;

@@ -36,11 +36,11 @@ std::optional<Cookie> CookieFrom(const CookieAddress& from, SetCookie set, std::
   cookie.secure = set.secure;
   cookie.httpOnly = set.httpOnly;
   if (set.maxAge) {
-    const std::int64_t latest = std::numeric_limits<std::int64_t>::max() / 2;
-    cookie.expires = *set.maxAge <= 0 ? std::numeric_limits<std::int64_t>::min()
-                                      : (*set.maxAge > latest - now ? latest : now + *set.maxAge);
-  } else {
-    cookie.expires = set.expires;
+    cookie.expires = *set.maxAge <= 0
+                         ? std::numeric_limits<std::int64_t>::min()
+                         : (*set.maxAge > kLatestExpiry - now ? kLatestExpiry : now + *set.maxAge);
+  } else if (set.expires) {
+    cookie.expires = std::min(*set.expires, kLatestExpiry);
   }
   if (set.domain && *set.domain != from.host) {
     if (IsIpAddress(from.host) || !MayWidenTo(*set.domain) ||

@@ -8,6 +8,8 @@
 #include <variant>
 #include <vector>
 
+#include "cookies/cookie_jar.hpp"
+
 namespace {
 
 using fetchling::cookies::Cookie;
@@ -44,6 +46,25 @@ TEST(CookieFile, WritesWhatReadsBack) {
   const std::vector<Cookie> read = Read(text);
   ASSERT_EQ(read.size(), cookies.size());
   for (std::size_t i = 0; i < read.size(); ++i) EXPECT_TRUE(Same(read[i], cookies[i])) << i;
+}
+
+// A Max-Age too long for any calendar is kept as the last second of the year 9999, which the file
+// writes and reads back as it was (it was written as a number too long for the file to read).
+TEST(CookieFile, ACookieKeptForEverReadsBack) {
+  constexpr std::int64_t kNow = 1'800'000'000;
+  fetchling::cookies::CookieJar jar;
+  jar.Receive({"example.com", "/", false}, "a=1; Max-Age=369999999999999999999999999900", kNow);
+  const std::vector<Cookie> kept = jar.All(kNow);
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(kept[0].expires, fetchling::cookies::kLatestExpiry);
+  const std::vector<Cookie> read = Read(WriteCookieFile(kept));
+  ASSERT_EQ(read.size(), 1u);
+  EXPECT_TRUE(Same(read[0], kept[0]));
+  // A file's later expiry is read as that same last second.
+  const std::vector<Cookie> later =
+      Read("example.com\tFALSE\t/\tFALSE\t999999999999999999\tb\t2\n");
+  ASSERT_EQ(later.size(), 1u);
+  EXPECT_EQ(later[0].expires, fetchling::cookies::kLatestExpiry);
 }
 
 TEST(CookieFile, ReadsCurlsFile) {
