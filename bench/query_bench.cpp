@@ -1,17 +1,23 @@
 // Runs queries through the plug-in as a game would, at 60 frames a second, for bench/run.sh to
-// compare with curl and Python: one download to a file, one text kept in memory, one upload from a
-// file, or many small GETs running at once. Prints the wall time from the first "Run query" to the
-// last completion, and for a text the process's peak memory when the completion is raised, before
-// the game copies the text.
+// compare with curl and Python: one download to a file (compressed on the wire, if asked), one
+// text kept in memory, one upload from a file, or many small GETs running at once. Prints the
+// wall time from the first "Run query" to the last completion; for a text the process's peak
+// memory when the completion is raised, before the game copies the text; for many GETs that each
+// query ended with exactly one outcome, and what the queries cost in memory while they wait and
+// while they run.
 //
-// Usage: query_bench URL (--to FILE | --text | --upload FILE | --many N [--every-event])
+// Usage: query_bench URL (--to FILE [--compressed] | --text | --upload FILE
+//                         | --many N [--every-event])
 // FETCHLING_PLUGIN=PATH loads another build of the plug-in, to compare two builds.
 #include <sys/resource.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,6 +29,9 @@
 namespace {
 
 using namespace fetchling::object_numbers;
+
+// The most requests of one origin on the wire at once (the plug-in's connection limit).
+constexpr long kOnTheWire = 32;
 
 std::u16string Wide(const std::string& ascii) {
   return std::u16string(ascii.begin(), ascii.end());
@@ -40,10 +49,18 @@ long PeakKiB() {
   return usage.ru_maxrss;
 }
 
+// The process's resident memory now.
+long ResidentKiB() {
+  long pages = 0;
+  long resident = 0;
+  std::ifstream("/proc/self/statm") >> pages >> resident;
+  return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
 int Usage() {
   std::fprintf(stderr,
-               "usage: query_bench URL (--to FILE | --text | --upload FILE | --many N "
-               "[--every-event])\n");
+               "usage: query_bench URL (--to FILE [--compressed] | --text | --upload FILE | "
+               "--many N [--every-event])\n");
   return 2;
 }
 
@@ -53,6 +70,7 @@ struct Settings {
   std::string file;
   int count = 1;
   bool everyEvent = false;
+  bool compressed = false;
 };
 
 bool Read(int argc, char** argv, Settings& settings) {
@@ -60,10 +78,16 @@ bool Read(int argc, char** argv, Settings& settings) {
   settings.url = argv[1];
   settings.mode = argv[2];
   if (settings.mode == "--text") return argc == 3;
-  if (settings.mode == "--to" || settings.mode == "--upload") {
+  if (settings.mode == "--upload") {
     if (argc != 4) return false;
     settings.file = argv[3];
     return true;
+  }
+  if (settings.mode == "--to") {
+    if (argc < 4) return false;
+    settings.file = argv[3];
+    settings.compressed = argc == 5 && std::strcmp(argv[4], "--compressed") == 0;
+    return argc == 4 || settings.compressed;
   }
   if (settings.mode != "--many" || argc < 4) return false;
   settings.count = std::atoi(argv[3]);
@@ -71,11 +95,46 @@ bool Read(int argc, char** argv, Settings& settings) {
   return settings.count > 0 && (argc == 4 || settings.everyEvent);
 }
 
+// Counts the outcomes (completions and errors) of queries named q0 .. qN-1.
+class Outcomes {
+ public:
+  explicit Outcomes(int count) : each_(static_cast<std::size_t>(count), 0) {}
+
+  void Add(const std::u16string& name) {
+    const std::string text = Narrow(name);
+    const long index = text.size() > 1 && text[0] == 'q' ? std::atol(text.c_str() + 1) : -1;
+    if (index < 0 || index >= static_cast<long>(each_.size())) {
+      ++strays_;
+      return;
+    }
+    ++each_[static_cast<std::size_t>(index)];
+  }
+  // Queries without an outcome, with more than one, and outcomes of no query.
+  void Print() const {
+    const auto none = std::count(each_.begin(), each_.end(), 0);
+    const auto many = std::count_if(each_.begin(), each_.end(), [](int n) { return n > 1; });
+    if (none == 0 && many == 0 && strays_ == 0) {
+      std::printf(", each of the %zu queries with exactly one outcome", each_.size());
+    } else {
+      std::printf(", OUTCOMES WRONG: %ld without, %ld with several, %d of no query", long(none),
+                  long(many), strays_);
+    }
+  }
+  bool Sound() const {
+    return strays_ == 0 && std::all_of(each_.begin(), each_.end(), [](int n) { return n == 1; });
+  }
+
+ private:
+  std::vector<int> each_;
+  int strays_ = 0;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
   Settings settings;
   if (!Read(argc, argv, settings)) return Usage();
+  const bool many = settings.mode == "--many";
 
   const char* other = std::getenv("FETCHLING_PLUGIN");
   fusion_host::Plugin plugin(other != nullptr ? other : FETCHLING_LIBRARY_PATH);
@@ -86,44 +145,65 @@ int main(int argc, char** argv) {
                   settings.everyEvent ? std::vector<unsigned>{kDeliverEveryPendingEventEachFrame}
                                       : std::vector<unsigned>{}));
   int completed = 0;
+  int failed = 0;
   long peakAtCompletion = 0;
   std::string failure;
+  Outcomes outcomes(settings.count);
   object.OnEvent(kOnErrorOccurred, {}, [&](fusion_host::Instance& self) {
-    failure = Narrow(self.Expression(kErrorText).text.value_or(u""));
+    if (failure.empty()) failure = Narrow(self.Expression(kErrorText).text.value_or(u""));
+    if (many) {
+      ++failed;
+      outcomes.Add(self.Expression(kErrorQueryName).text.value_or(u""));
+    }
   });
-  object.OnEvent(kOnAnyQueryCompleted, {}, [&](fusion_host::Instance&) {
+  object.OnEvent(kOnAnyQueryCompleted, {}, [&](fusion_host::Instance& self) {
     if (++completed == 1) peakAtCompletion = PeakKiB();
+    if (many) outcomes.Add(self.Expression(kQueryName).text.value_or(u""));
   });
 
+  const long before = ResidentKiB();
   const auto start = std::chrono::steady_clock::now();
   const std::u16string url = Wide(settings.url);
   if (settings.mode == "--to") object.Action(kDownloadTo, {Wide(settings.file)});
+  if (settings.compressed) object.Action(kAcceptCompressed);
   if (settings.mode == "--upload") {
     object.Action(kSetBodyFile, {Wide(settings.file), std::u16string(u"application/octet-stream")});
   }
   const std::u16string method = settings.mode == "--upload" ? u"PUT" : u"GET";
   for (int i = 0; i < settings.count; ++i) {
-    object.Action(kRunQuery, {method, url, std::u16string()});
+    object.Action(kRunQuery, {method, url, u"q" + Wide(std::to_string(i))});
   }
-  // A game's frames: one every 1/60 s, whatever the object asks for.
+  // Every query is in the object now; all but the few on the wire wait their turn.
+  const long issued = ResidentKiB();
+  long highest = issued;
+  // A game's frames: one every 1/60 s, whatever the object asks for. Many GETs run until each
+  // has its outcome; one failure ends any other run.
   constexpr std::chrono::microseconds kFramePeriod{16667};
   auto due = start;
-  while (completed < settings.count && failure.empty()) {
+  while (many ? completed + failed < settings.count
+              : completed < settings.count && failure.empty()) {
     std::this_thread::sleep_until(due);
     due += kFramePeriod;
     object.Frame();
+    if (many) highest = std::max(highest, ResidentKiB());
   }
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  if (!failure.empty()) {
-    std::fprintf(stderr, "query_bench: %s\n", failure.c_str());
-    return 1;
-  }
+  if (!failure.empty()) std::fprintf(stderr, "query_bench: %s\n", failure.c_str());
+  if (!failure.empty() && !many) return 1;
   std::printf("%.3f s", seconds);
   if (settings.mode == "--text") {
     const std::size_t length = object.Expression(kResponseContent).text.value_or(u"").size();
     std::printf(", %zu code units, peak at completion %ld KiB", length, peakAtCompletion);
   }
+  if (many) {
+    outcomes.Print();
+    // What the queries added while all waited (before any frame), per query; and the most the
+    // process grew beyond that while they ran, per request on the wire.
+    std::printf(", %d failed; per waiting query %.2f KiB, per running query at most %.1f KiB",
+                failed, double(issued - before) / settings.count,
+                double(highest - issued) / std::min<long>(kOnTheWire, settings.count));
+  }
   std::printf("\n");
-  return 0;
+  return many && (failed > 0 || !outcomes.Sound()) ? 1 : 0;
 }

@@ -1,20 +1,30 @@
 #!/usr/bin/env bash
 # Measures the plug-in against its references, side by side, with nginx on 127.0.0.1 as the
-# server, and prints the median wall time and peak memory of each with the ratios:
-#   text kept in memory        query_bench --text       Python urllib .read().decode()
-#   1,000 GETs of 1 KiB         query_bench --many 1000  curl --parallel --parallel-max 100
-#                                (both with and without "Deliver every pending event each frame";
-#                                 connections counted by nginx)
-#   one small GET               fetchling run            curl
-#   large download to a file    query_bench --to         curl -o
-#   large upload from a file    query_bench --upload     curl -T
+# server (over TLS too, with a CA and certificate made for the run), and prints the median wall
+# time, user+system CPU and peak memory of each with the ratios:
+#   text   text kept in memory       query_bench --text       Python urllib .read().decode()
+#   many   1,000 GETs of 1 KiB        query_bench --many 1000  curl --parallel --parallel-max 100
+#                                      (both with and without "Deliver every pending event each
+#                                       frame"; connections counted by nginx)
+#   run    one small GET              fetchling run            curl
+#   download  large download to a file  query_bench --to       curl -o
+#   upload    large upload from a file  query_bench --upload   curl -T
+#   https     the large download over TLS                      curl --cacert -o
+#   httpsmany 1,000 GETs of 1 KiB over TLS (every pending event each frame; connections and
+#             resumed TLS sessions counted by nginx)           curl --parallel --parallel-max 100
+#   compressed  a large gzip-encoded text to a file, decoded   curl --compressed -o
+#             (nginx's gzip_static serves a .gz made once per run)
+#   tenthousand 10,000 GETs of 1 KiB in one object (every pending event each frame; each must end
+#             with one outcome; memory per waiting and per running query)
+#                                                  curl --parallel --parallel-max 32
 # Then the per-frame costs with Google Benchmark (frame_bench).
 #
 # Usage: bench/run.sh [--size-mib N] [--text-mib N] [--runs R] [--rows LIST] [--build DIR]
 #                     [--plugin PATH]
-#   --size-mib  the large file (default 1024)   --text-mib  the text (default 60, under the limit)
+#   --size-mib  the large files (default 1024)  --text-mib  the text (default 60, under the limit)
 #   --runs      runs of each, alternating plug-in and reference; medians are shown (default 3)
-#   --rows      some of: text,many,run,download,upload,frame (default all)
+#   --rows      some of: text,many,run,download,upload,https,httpsmany,compressed,tenthousand,frame
+#               (default all)
 #   --build     an existing build folder to use instead of building build/bench (Release)
 #   --plugin    another build of the plug-in to measure, to compare two builds
 set -euo pipefail
@@ -23,7 +33,7 @@ repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 size_mib=1024
 text_mib=60
 runs=3
-rows="text,many,run,download,upload,frame"
+rows="text,many,run,download,upload,https,httpsmany,compressed,tenthousand,frame"
 build=""
 plugin=""
 while (($#)); do
@@ -34,7 +44,7 @@ while (($#)); do
     --rows) rows="$2"; shift 2 ;;
     --build) build="$(cd "$2" && pwd)"; shift 2 ;;
     --plugin) plugin="$(realpath "$2")"; shift 2 ;;
-    -h | --help) sed -n '2,20s/^# \{0,1\}//p' "$0"; exit 0 ;;
+    -h | --help) sed -n '2,33s/^# \{0,1\}//p' "$0"; exit 0 ;;
     *) echo "run.sh: unknown option '$1'" >&2; exit 2 ;;
   esac
 done
@@ -66,9 +76,32 @@ trap cleanup EXIT
 chmod 755 "$work"
 mkdir -p "$work/www" "$work/logs" "$work/www/upload"
 chmod 777 "$work/www/upload" "$work/logs"
-if want download || want upload; then
+if want download || want upload || want https; then
   head -c "$((size_mib * 1024 * 1024))" /dev/urandom >"$work/large.bin"
   ln "$work/large.bin" "$work/www/large.bin"
+fi
+# The compressed case's text: lines of a log with random figures, about 3 to 1 under gzip, as a
+# game's text data is. A 1 MiB block repeats, further apart than gzip's window reaches, so each
+# block costs the decoder as much as the first. Only its .gz is served.
+mkdir -p "$work/www/packed"
+if want compressed; then
+  python3 - "$work/packed.txt" "$size_mib" <<'PY'
+import random, sys
+rng = random.Random(23)
+words = "player level score item gold quest zone boss loot craft sword shield potion".split()
+lines, size = [], 0
+while size < 1 << 20:
+    line = "%06d %s %s=%d %s=%.3f id=%08x\n" % (rng.randrange(10**6), rng.choice(words),
+        rng.choice(words), rng.randrange(10**5), rng.choice(words), rng.random() * 1000,
+        rng.getrandbits(32))
+    lines.append(line)
+    size += len(line)
+block = "".join(lines).encode()[: 1 << 20]
+with open(sys.argv[1], "wb") as out:
+    for _ in range(int(sys.argv[2])):
+        out.write(block)
+PY
+  gzip -6 -c "$work/packed.txt" >"$work/www/packed/text.txt.gz"
 fi
 head -c 1024 /dev/urandom >"$work/www/small.bin"
 (
@@ -77,7 +110,21 @@ head -c 1024 /dev/urandom >"$work/www/small.bin"
     head -c "$((text_mib * 1024 * 1024))" >"$work/www/text.txt"
 )
 
-port="$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')"
+# A CA and the server's certificate for 127.0.0.1, made for this run only.
+openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -days 2 -subj /CN=bench-ca \
+  -addext basicConstraints=critical,CA:TRUE -addext keyUsage=critical,keyCertSign,cRLSign \
+  -keyout "$work/ca.key" -out "$work/ca.pem" 2>/dev/null
+openssl req -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -subj /CN=127.0.0.1 \
+  -keyout "$work/server.key" -out "$work/server.csr" 2>/dev/null
+openssl x509 -req -in "$work/server.csr" -CA "$work/ca.pem" -CAkey "$work/ca.key" -set_serial 2 \
+  -days 2 -out "$work/server.pem" -extfile <(printf '%s\n' 'subjectAltName = IP:127.0.0.1' \
+  'basicConstraints = CA:FALSE' 'extendedKeyUsage = serverAuth') 2>/dev/null
+
+free_port() {
+  python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'
+}
+port="$(free_port)"
+tls_port="$(free_port)"
 cat >"$work/nginx.conf" <<CONF
 daemon off;
 worker_processes 1;
@@ -85,7 +132,8 @@ pid $work/nginx.pid;
 error_log $work/logs/error.log;
 events { worker_connections 4096; }
 http {
-  log_format connection '\$connection';
+  # Each request's connection, and "r" when it came on a resumed TLS session.
+  log_format connection '\$connection \$ssl_session_reused';
   access_log $work/logs/connections.log connection;
   types { application/octet-stream bin; text/plain txt; }
   charset utf-8;
@@ -102,6 +150,14 @@ http {
     listen 127.0.0.1:$port backlog=4096;
     root $work/www;
     location /upload/ { dav_methods PUT; }
+    location /packed/ { gzip_static on; }
+  }
+  server {
+    listen 127.0.0.1:$tls_port ssl backlog=4096;
+    ssl_certificate $work/server.pem;
+    ssl_certificate_key $work/server.key;
+    ssl_session_cache shared:bench:10m;
+    root $work/www;
   }
 }
 CONF
@@ -112,13 +168,21 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 base="http://127.0.0.1:$port"
+tls_base="https://127.0.0.1:$tls_port"
+# The plug-in trusts the run's CA through OpenSSL's default paths; curl through --cacert.
+export SSL_CERT_FILE="$work/ca.pem"
 
-# One line per 1,000 GETs for curl: each to /dev/null.
-for i in $(seq 1000); do printf 'url = "%s/small.bin?%d"\noutput = "/dev/null"\n' "$base" "$i"; done \
-  >"$work/many.curl"
+# curl's configuration for COUNT GETs of the small file at BASE, each to /dev/null.
+many_config() {
+  for i in $(seq "$2"); do printf 'url = "%s/small.bin?%d"\noutput = "/dev/null"\n' "$1" "$i"; done
+}
+many_config "$base" 1000 >"$work/many.curl"
+many_config "$tls_base" 1000 >"$work/https-many.curl"
+many_config "$base" 10000 >"$work/ten-thousand.curl"
 
-# measure NAME COMMAND...: one run; appends its seconds and peak KiB to the lists of NAME.
-declare -A times peaks connections
+# measure NAME COMMAND...: one run; appends its seconds, user+system CPU seconds, peak KiB, the
+# connections nginx saw and those of them on a resumed TLS session to the lists of NAME.
+declare -A times cpus peaks connections resumed
 measure() {
   local name="$1"
   shift
@@ -129,23 +193,35 @@ measure() {
   seconds="$(sed -n 's/.*Elapsed (wall clock) time.*: //p' "$log" |
     awk -F: '{ if (NF == 3) print $1*3600 + $2*60 + $3; else print $1*60 + $2 }')"
   times[$name]+="$seconds "
+  cpus[$name]+="$(awk -F': ' '/User time|System time/ { s += $2 } END { print s }' "$log") "
   peaks[$name]+="$(sed -n 's/.*Maximum resident set size (kbytes): //p' "$log") "
-  connections[$name]+="$(sort -u "$work/logs/connections.log" | wc -l) "
+  connections[$name]+="$(cut -d' ' -f1 "$work/logs/connections.log" | sort -u | wc -l) "
+  resumed[$name]+="$(awk '$2 == "r"' "$work/logs/connections.log" | cut -d' ' -f1 | sort -u |
+    wc -l) "
 }
 median() { tr ' ' '\n' | sed '/^$/d' | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
 
-# row LABEL PLUGIN-NAME REFERENCE-NAME: the medians of both and their ratios.
+# row LABEL PLUGIN-NAME REFERENCE-NAME [tls]: the medians of both and their ratios; with tls,
+# also the connections on a resumed TLS session.
 row() {
-  local label="$1" plugin="$2" reference="$3"
-  local pt rt pp rp
+  local label="$1" plugin="$2" reference="$3" tls="${4:-}"
+  local pt rt pc rc pp rp pn rn
   pt="$(median <<<"${times[$plugin]}")"
   rt="$(median <<<"${times[$reference]}")"
+  pc="$(median <<<"${cpus[$plugin]}")"
+  rc="$(median <<<"${cpus[$reference]}")"
   pp="$(median <<<"${peaks[$plugin]}")"
   rp="$(median <<<"${peaks[$reference]}")"
-  printf '%-34s %8.3f s %9d KiB %6s conn | %-24s %8.3f s %9d KiB %6s conn | time x%s, memory x%s\n' \
-    "$label" "$pt" "$pp" "$(median <<<"${connections[$plugin]}")" "$reference" "$rt" "$rp" \
-    "$(median <<<"${connections[$reference]}")" "$(ratio "$pt" "$rt")" "$(ratio "$pp" "$rp")"
+  pn="$(median <<<"${connections[$plugin]}") conn"
+  rn="$(median <<<"${connections[$reference]}") conn"
+  if [[ -n "$tls" ]]; then
+    pn+=" ($(median <<<"${resumed[$plugin]}") resumed)"
+    rn+=" ($(median <<<"${resumed[$reference]}") resumed)"
+  fi
+  printf '%-34s %8.3f s %7.2f s cpu %9d KiB %s | %-24s %8.3f s %7.2f s cpu %9d KiB %s | time x%s, cpu x%s, memory x%s\n' \
+    "$label" "$pt" "$pc" "$pp" "$pn" "$reference" "$rt" "$rc" "$rp" "$rn" "$(ratio "$pt" "$rt")" \
+    "$(ratio "$pc" "$rc")" "$(ratio "$pp" "$rp")"
 }
 
 text_url="$base/text.txt"
@@ -168,9 +244,9 @@ many_plugin() {
 }
 run_curl() { measure "curl small" curl -sf -o /dev/null "$base/small.bin"; }
 run_plugin() { measure "fetchling run small" "${fetchling[@]}" "$base/small.bin"; }
-# settle FILE WHAT: FILE must equal the large file; then it goes.
+# settle FILE WHAT [ORIGINAL]: FILE must equal ORIGINAL (the large file by default); then it goes.
 settle() {
-  cmp -s "$work/large.bin" "$1" || {
+  cmp -s "${3:-$work/large.bin}" "$1" || {
     echo "run.sh: the $2 differs" >&2
     exit 1
   }
@@ -179,10 +255,11 @@ settle() {
 }
 # transfer NAME FILE WHAT COMMAND...: one measured run that writes FILE, settled after it.
 transfer() {
-  local name="$1" file="$2" what="$3"
+  local name="$1" file="$2" what="$3" original="$work/large.bin"
   shift 3
+  [[ "$what" == "compressed download" ]] && original="$work/packed.txt"
   measure "$name" "$@"
-  settle "$file" "$what"
+  settle "$file" "$what" "$original"
 }
 got="$work/got.bin"
 put="$work/www/upload/got.bin"
@@ -195,6 +272,39 @@ upload_curl() {
 }
 upload_plugin() {
   transfer "plug-in upload" "$put" upload "$bench" "$base/upload/got.bin" --upload "$work/large.bin"
+}
+https_curl() {
+  transfer "curl https download" "$got" "https download" \
+    curl -sf --cacert "$work/ca.pem" -o "$got" "$tls_base/large.bin"
+}
+https_plugin() {
+  transfer "plug-in https download" "$got" "https download" "$bench" "$tls_base/large.bin" --to "$got"
+}
+httpsmany_curl() {
+  measure "curl --parallel https" curl --parallel --parallel-max 100 --no-progress-meter \
+    --cacert "$work/ca.pem" -K "$work/https-many.curl"
+}
+httpsmany_plugin() {
+  measure "plug-in 1000 https GETs" "$bench" "$tls_base/small.bin" --many 1000 --every-event
+}
+compressed_curl() {
+  transfer "curl --compressed" "$got" "compressed download" \
+    curl -sf --compressed -o "$got" "$base/packed/text.txt"
+}
+compressed_plugin() {
+  transfer "plug-in compressed" "$got" "compressed download" \
+    "$bench" "$base/packed/text.txt" --to "$got" --compressed
+}
+tenthousand_curl() {
+  measure "curl --parallel-max 32" curl --parallel --parallel-max 32 --no-progress-meter \
+    -K "$work/ten-thousand.curl"
+}
+per_waiting=""
+per_running=""
+tenthousand_plugin() {
+  measure "plug-in 10000 GETs" "$bench" "$base/small.bin" --many 10000 --every-event
+  per_waiting+="$(sed -n 's/.*per waiting query \([0-9.]*\) KiB.*/\1/p' "$work/out.log") "
+  per_running+="$(sed -n 's/.*per running query at most \([0-9.]*\) KiB.*/\1/p' "$work/out.log") "
 }
 # in_turn CASE: its reference and the plug-in, the plug-in first in every other round, since the
 # second of two runs in a row is slowed by what the first left behind.
@@ -214,7 +324,7 @@ in_turn() {
 }
 
 for ((r = 0; r < runs; r++)); do
-  for case in text many run download upload; do
+  for case in text many run download upload https httpsmany compressed tenthousand; do
     want "$case" || continue
     if [[ "$case" == run ]]; then
       for _ in 1 2 3; do in_turn run; done
@@ -238,6 +348,21 @@ fi
 if want run; then row "one small GET (fetchling run)" "fetchling run small" "curl small"; fi
 if want download; then row "$size_mib MiB download to a file" "plug-in download" "curl download"; fi
 if want upload; then row "$size_mib MiB upload from a file" "plug-in upload" "curl upload"; fi
+if want https; then
+  row "$size_mib MiB download over TLS" "plug-in https download" "curl https download" tls
+fi
+if want httpsmany; then
+  row "1,000 GETs of 1 KiB over TLS" "plug-in 1000 https GETs" "curl --parallel https" tls
+fi
+if want compressed; then
+  row "$size_mib MiB gzip-encoded download" "plug-in compressed" "curl --compressed"
+  echo "  $(stat -c %s "$work/www/packed/text.txt.gz") bytes on the wire (gzip -6 of the text)"
+fi
+if want tenthousand; then
+  row "10,000 GETs of 1 KiB at once" "plug-in 10000 GETs" "curl --parallel-max 32"
+  echo "  each query with exactly one outcome; memory per waiting query" \
+    "$(median <<<"$per_waiting") KiB, per running query at most $(median <<<"$per_running") KiB"
+fi
 if want frame; then
   echo
   "$build/bench/frame_bench" --benchmark_min_time=0.2 2>/dev/null
