@@ -189,17 +189,11 @@ void QueryEngine::Run(const std::u16string& method, const std::u16string& addres
         kRunningAQuery, name);
     return;
   }
-  if (!name.empty()) {
-    bool taken = false;
-    running.ForEachNamed(u"", [&](const QueryRecord& other) {
-      taken = taken || text::EqualsIgnoringAsciiCase(other.request.name, name);
-    });
-    if (taken) {
-      owner.ReportError(
-          (text::WideTextStream() << u"A query with name " << name << u" already exists.").str(),
-          kRunningAQuery, name);
-      return;
-    }
+  if (!name.empty() && running.HasName(name)) {
+    owner.ReportError(
+        (text::WideTextStream() << u"A query with name " << name << u" already exists.").str(),
+        kRunningAQuery, name);
+    return;
   }
   if (request.bodyKind == BodyKind::PostParameters) {
     std::optional<std::u16string> body = JoinPostParameters(*request.postParameters);

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "query/query_record.hpp"
@@ -18,6 +20,9 @@ class RunningQueries {
   // Nothing happens when the query is not in the list.
   void Remove(const std::shared_ptr<QueryRecord>& query);
   bool Empty() const { return queries_.empty(); }
+  // Whether a query in the list has this name, in any case; at once however many there are, since
+  // a game may start thousands of named queries in one frame and each start asks.
+  bool HasName(std::u16string_view name) const;
   // A copy, for loops whose steps may end a query and so change the list.
   List Snapshot() const { return queries_; }
   // Calls visit(QueryRecord&) for each query whose name starts with `prefix`, in any case.
@@ -32,6 +37,8 @@ class RunningQueries {
   static bool NameStartsWith(const QueryRecord& query, std::u16string_view prefix);
 
   List queries_;
+  // How many queries in the list have each name, folded to lower case; unnamed ones are left out.
+  std::unordered_map<std::u16string, std::size_t> names_;
 };
 
 }  // namespace fetchling::query
