@@ -14,6 +14,8 @@ struct StreamSteps<tcp::socket> {
     done(error_code());
   }
 
+  static bool ResumedTls(tcp::socket&) { return false; }
+
   template <class Closed>
   static bool EndOurSide(tcp::socket& stream, Closed) {
     error_code ignored;

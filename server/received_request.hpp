@@ -17,6 +17,8 @@ struct ReceivedRequest {
   // Ordinal of the connection it came on (1 for the server's first): equal ordinals mean the
   // client kept the connection alive. 0 in what ParseEcho returns.
   std::size_t connection = 0;
+  // Whether that connection's TLS handshake resumed a session of an earlier one.
+  bool resumedTls = false;
 
   std::string Path() const;  // the target up to '?'
   // The raw (not percent-decoded) value of `name` in the target's query; nullopt when absent.

@@ -53,6 +53,7 @@ inline std::string Hex(std::size_t value) {
 // What differs by stream. The file that starts connections over a stream specializes it with:
 //   static tcp::socket& Socket(Stream&);
 //   static void Handshake(Stream&, Done done);  // calls done(error_code) when ready to read
+//   static bool ResumedTls(Stream&);  // whether the handshake resumed a TLS session
 //   // Ends our side of the stream. True: the end is sent and the client's end is yet to be
 //   // read. False: `closed(error_code)` comes once the end has been exchanged.
 //   static bool EndOurSide(Stream&, Closed closed);
@@ -142,6 +143,7 @@ class Connection final : public ConnectionHandle,
     ReceivedRequest request = Head(message);
     request.body = std::move(message.body().text);
     request.connection = ordinal;
+    request.resumedTls = Steps::ResumedTls(stream_);
     reply_ = state_.Answer(request, message.body().sink.get());
     state_.Record(std::move(request));  // after the route, so that a waiting test sees its work
     responding_ = true;

@@ -19,6 +19,10 @@ struct StreamSteps<TlsStream> {
     stream.async_handshake(net::ssl::stream_base::server, std::move(done));
   }
 
+  static bool ResumedTls(TlsStream& stream) {
+    return SSL_session_reused(stream.native_handle()) == 1;
+  }
+
   // A close_notify each way; the connection closes once they are exchanged.
   template <class Closed>
   static bool EndOurSide(TlsStream& stream, Closed closed) {
