@@ -3,8 +3,9 @@
 // text kept in memory, one upload from a file, or many small GETs running at once. Prints the
 // wall time from the first "Run query" to the last completion; for a text the process's peak
 // memory when the completion is raised, before the game copies the text; for many GETs that each
-// query ended with exactly one outcome, and what the queries cost in memory while they wait and
-// while they run.
+// query ended with exactly one outcome, and what a query costs in memory: once all are started
+// (most of them wait their turn when there are more than the 32 on the wire), and at the most
+// while they run (with no more than 32, all run at once).
 //
 // Usage: query_bench URL (--to FILE [--compressed] | --text | --upload FILE
 //                         | --many N [--every-event])
@@ -29,9 +30,6 @@
 namespace {
 
 using namespace fetchling::object_numbers;
-
-// The most requests of one origin on the wire at once (the plug-in's connection limit).
-constexpr long kOnTheWire = 32;
 
 std::u16string Wide(const std::string& ascii) {
   return std::u16string(ascii.begin(), ascii.end());
@@ -173,7 +171,7 @@ int main(int argc, char** argv) {
   for (int i = 0; i < settings.count; ++i) {
     object.Action(kRunQuery, {method, url, u"q" + Wide(std::to_string(i))});
   }
-  // Every query is in the object now; all but the few on the wire wait their turn.
+  // Every query is in the object now; all but the 32 on the wire wait their turn.
   const long issued = ResidentKiB();
   long highest = issued;
   // A game's frames: one every 1/60 s, whatever the object asks for. Many GETs run until each
@@ -198,11 +196,10 @@ int main(int argc, char** argv) {
   }
   if (many) {
     outcomes.Print();
-    // What the queries added while all waited (before any frame), per query; and the most the
-    // process grew beyond that while they ran, per request on the wire.
-    std::printf(", %d failed; per waiting query %.2f KiB, per running query at most %.1f KiB",
-                failed, double(issued - before) / settings.count,
-                double(highest - issued) / std::min<long>(kOnTheWire, settings.count));
+    // What the queries added, per query: once started (before any frame), and at the most.
+    std::printf(", %d failed; per query started %.2f KiB, at the height %.2f KiB", failed,
+                double(issued - before) / settings.count,
+                double(highest - before) / settings.count);
   }
   std::printf("\n");
   return many && (failed > 0 || !outcomes.Sound()) ? 1 : 0;

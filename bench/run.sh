@@ -299,12 +299,16 @@ tenthousand_curl() {
   measure "curl --parallel-max 32" curl --parallel --parallel-max 32 --no-progress-meter \
     -K "$work/ten-thousand.curl"
 }
+# Memory per waiting query: what 10,000 started at once add before any frame, per query (all but
+# 32 wait their turn). Per running query: the most that 32 started at once (all on the wire, none
+# waiting) add while they run, per query, in a run of their own that is not timed.
 per_waiting=""
 per_running=""
 tenthousand_plugin() {
   measure "plug-in 10000 GETs" "$bench" "$base/small.bin" --many 10000 --every-event
-  per_waiting+="$(sed -n 's/.*per waiting query \([0-9.]*\) KiB.*/\1/p' "$work/out.log") "
-  per_running+="$(sed -n 's/.*per running query at most \([0-9.]*\) KiB.*/\1/p' "$work/out.log") "
+  per_waiting+="$(sed -n 's/.*per query started \([0-9.]*\) KiB.*/\1/p' "$work/out.log") "
+  "$bench" "$base/small.bin" --many 32 --every-event >"$work/out.log"
+  per_running+="$(sed -n 's/.*at the height \([0-9.]*\) KiB.*/\1/p' "$work/out.log") "
 }
 # in_turn CASE: its reference and the plug-in, the plug-in first in every other round, since the
 # second of two runs in a row is slowed by what the first left behind.
