@@ -1,6 +1,6 @@
 // What the object costs the host's frame: Handle with nothing queued, and the progress
-// expressions over 1,000 running queries (held by the loopback server, so they stay running);
-// and what creating and destroying an object that ran nothing costs.
+// expressions over 10,000 running queries (held by the loopback server, so they stay running;
+// all but 32 wait their turn); and what creating and destroying an object that ran nothing costs.
 // Driven through the host stand-in, as a game calls them.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -20,7 +20,7 @@ namespace {
 using namespace fetchling::object_numbers;
 using fetchling::testing::LoopbackServer;
 
-constexpr int kRunningQueries = 1000;
+constexpr int kRunningQueries = 10000;
 
 // FETCHLING_PLUGIN=PATH loads another build of the plug-in, to compare two builds.
 fusion_host::Plugin& Plugin() {
@@ -48,7 +48,7 @@ void CreateAndDestroyWithNothingRunning(benchmark::State& state) {
 }
 BENCHMARK(CreateAndDestroyWithNothingRunning)->Unit(benchmark::kMicrosecond);
 
-// 1,000 queries the server holds without answering; both ends of each connection are in this
+// 10,000 queries the server holds without answering; both ends of each connection are in this
 // process, so the open-file limit is raised to what the system allows.
 class HeldQueries {
  public:
