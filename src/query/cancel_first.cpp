@@ -20,7 +20,8 @@ struct FirstOutcome {
 }  // namespace
 
 pplx::task<web::http::http_response> CancelFirst(pplx::task<web::http::http_response> library,
-                                                 const pplx::cancellation_token& token) {
+                                                 const pplx::cancellation_token& token,
+                                                 std::function<bool()> answered) {
   const auto first = std::make_shared<FirstOutcome>();
   library.then([first](pplx::task<web::http::http_response> ended) {
     // Read in any case, so that a failure that comes second still counts as seen.
@@ -40,7 +41,8 @@ pplx::task<web::http::http_response> CancelFirst(pplx::task<web::http::http_resp
   });
   if (token.is_cancelable()) {
     // The failure the library gives for a cancelled request, so that it reads the same.
-    token.register_callback([first] {
+    token.register_callback([first, answered = std::move(answered)] {
+      if (answered && answered()) return;
       if (first->taken.exchange(true)) return;
       first->event.set_exception(std::make_exception_ptr(web::http::http_exception(
           static_cast<int>(std::errc::operation_canceled), std::generic_category())));

@@ -94,6 +94,16 @@ struct QueryProgress {
   // has said yet: the library reports the body's first bytes before the chain reads the answer.
   std::atomic<std::uint64_t> downloadOffset{0};
   std::atomic<bool> downloadOffsetKnown{false};
+  // Requests made for the query (tries and redirect hops), and the last of them whose body the
+  // library has begun to receive: once that is the latest, the library has its answer, which may
+  // not have reached the chain yet.
+  std::atomic<std::uint32_t> requestsMade{0};
+  std::atomic<std::uint32_t> bodyArrivingFor{0};
+
+  bool LatestBodyArriving() const {
+    const std::uint32_t made = requestsMade;
+    return made != 0 && bodyArrivingFor == made;
+  }
 };
 
 // Written by the response chain; read by the game once the query has completed.

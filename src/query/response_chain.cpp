@@ -316,7 +316,15 @@ void Chain(const std::shared_ptr<Tries>& tries, pplx::task<http_response> respon
   const std::shared_ptr<QueryRecord>& query = tries->query;
   // Steps run one after another, so the stage needs no lock; it outlives them all.
   const auto stage = std::make_shared<Stage>(Stage::Headers);
-  CancelFirst(std::move(response), query->transferSource.get_token())
+  // A cancel once the body flows ends the query as one cancelled in its body: quietly, and with
+  // what arrived kept when the game asked for that. Until then it ends the wait at once.
+  // Held weakly: the callback stays registered on the query's own token.
+  const std::weak_ptr<QueryRecord> weak = query;
+  CancelFirst(std::move(response), query->transferSource.get_token(),
+              [weak] {
+                const std::shared_ptr<QueryRecord> held = weak.lock();
+                return held && held->progress.LatestBodyArriving();
+              })
       // The headers: the body's type and size, and where it goes.
       .then([query, stage](http_response headers) { return TakeHeaders(*query, *stage, headers); })
       // The whole body: checked, and kept in the record when it is the game's.

@@ -67,37 +67,44 @@ web::http::http_request BuildRequest(const std::shared_ptr<QueryRecord>& query,
   // The library may hold the request after the query has ended: the handler does not keep it.
   const std::weak_ptr<QueryRecord> counted = query;
   const std::int32_t thisTry = query->tries;
-  request.set_progress_handler([counted, thisTry](web::http::message_direction::direction direction,
-                                                  utility::size64_t bytes) {
-    const std::shared_ptr<QueryRecord> query = counted.lock();
-    // A try that has ended counts for nothing in the next. The mark first: it is cleared
-    // only once the next try is counted.
-    if (!query || query->betweenTries || query->tries != thisTry) return;
-    if (direction == web::http::message_direction::upload) {
-      query->progress.bytesUploaded = bytes;
-      return;
-    }
-    // A compressed body kept in memory is bounded by what it decodes to: a small body can
-    // expand a thousandfold.
-    if (direction == web::http::message_direction::decoded) {
-      if (!query->request.isFileDownload && bytes > query->request.textLimit &&
-          !query->tooLarge.exchange(true)) {
-        query->transferSource.cancel();
-      }
-      return;
-    }
-    // A resumed download counts the part's bytes too, once its answer says how many.
-    const bool offsetPending = query->request.isFileDownload && query->request.resume &&
-                               !query->progress.downloadOffsetKnown;
-    if (!offsetPending) {
-      query->progress.bytesDownloaded = query->progress.downloadOffset + bytes;
-    }
-    // A body kept in memory stops at the limit, before it can exhaust the host's memory.
-    if (!query->request.isFileDownload && bytes > query->request.textLimit &&
-        !query->tooLarge.exchange(true)) {
-      query->transferSource.cancel();
-    }
-  });
+  const std::uint32_t thisRequest = ++query->progress.requestsMade;
+  request.set_progress_handler(
+      [counted, thisTry, thisRequest](web::http::message_direction::direction direction,
+                                      utility::size64_t bytes) {
+        const std::shared_ptr<QueryRecord> query = counted.lock();
+        // A try that has ended counts for nothing in the next. The mark first: it is cleared
+        // only once the next try is counted.
+        if (!query || query->betweenTries || query->tries != thisTry) return;
+        if (direction == web::http::message_direction::upload) {
+          query->progress.bytesUploaded = bytes;
+          return;
+        }
+        // A compressed body kept in memory is bounded by what it decodes to: a small body can
+        // expand a thousandfold.
+        if (direction == web::http::message_direction::decoded) {
+          if (!query->request.isFileDownload && bytes > query->request.textLimit &&
+              !query->tooLarge.exchange(true)) {
+            query->transferSource.cancel();
+          }
+          return;
+        }
+        // Before the count: a game that sees bytes arrive may cancel, and must find the answer in.
+        // Only for the latest request: an earlier hop's body may still be arriving.
+        if (bytes > 0 && query->progress.requestsMade == thisRequest) {
+          query->progress.bodyArrivingFor = thisRequest;
+        }
+        // A resumed download counts the part's bytes too, once its answer says how many.
+        const bool offsetPending = query->request.isFileDownload && query->request.resume &&
+                                   !query->progress.downloadOffsetKnown;
+        if (!offsetPending) {
+          query->progress.bytesDownloaded = query->progress.downloadOffset + bytes;
+        }
+        // A body kept in memory stops at the limit, before it can exhaust the host's memory.
+        if (!query->request.isFileDownload && bytes > query->request.textLimit &&
+            !query->tooLarge.exchange(true)) {
+          query->transferSource.cancel();
+        }
+      });
   switch (asGet ? BodyKind::None : prepared.bodyKind) {
     case BodyKind::PostParameters:
     case BodyKind::Text:

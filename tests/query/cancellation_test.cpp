@@ -161,7 +161,8 @@ TEST(Cancellation, CancelledDownloadIsKeptAsAPartOnlyWithoutTheMarkOfTheFirstCan
     StartStalledDownload(game, server, path, u"dl");
     for (const std::int32_t del : c.deletes) game.Cancel(u"dl", del);
     ASSERT_TRUE(game.RunUntilNoQueryRuns());
-    EXPECT_TRUE(game.errors.empty()) << "a transfer cancelled after its headers ends quietly";
+    EXPECT_EQ(game.errors, std::vector<ErrorEvent>{})
+        << "a transfer cancelled after its headers ends quietly";
     EXPECT_TRUE(game.completed.empty());
     // Kept: what arrived waits beside the old file as its part. Deleted: only what the query
     // wrote went. The old file stays either way.
