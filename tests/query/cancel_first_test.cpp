@@ -9,6 +9,9 @@ namespace {
 
 using web::http::http_response;
 
+// A status of its own, told from any the library might make up.
+constexpr web::http::status_code kAnswer = 202;
+
 bool IsCancellation(pplx::task<http_response>& outcome) {
   try {
     outcome.get();
@@ -39,11 +42,11 @@ TEST(CancelFirst, ACancelWinsUnlessTheLibraryHadItsAnswerAlready) {
     // Ends at once when the cancel won; otherwise it waits for the library's answer.
     EXPECT_EQ(outcome.is_done(), c.cancelled && !c.answered);
     // The library's answer is taken whenever it comes, even after the cancel won.
-    library.set(http_response(web::http::status_codes::Accepted));
+    library.set(http_response(kAnswer));
     if (c.cancelled && !c.answered) {
       EXPECT_TRUE(IsCancellation(outcome));
     } else {
-      EXPECT_EQ(outcome.get().status_code(), web::http::status_codes::Accepted);
+      EXPECT_EQ(outcome.get().status_code(), kAnswer);
     }
   }
 }
