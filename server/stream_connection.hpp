@@ -35,6 +35,7 @@ using boost::system::error_code;
 inline constexpr std::size_t kPiece = 256 * 1024;  // body bytes per write when not trickling
 inline constexpr std::size_t kWatchRead = 4096;    // bytes per read while a reply is under way
 inline constexpr std::uint32_t kHeaderLimit = 64 * 1024;
+inline constexpr std::size_t kBodyRead = 64 * 1024;  // the least room for each read of a body
 inline constexpr auto kCloseGrace = std::chrono::seconds(2);  // for the client's end after ours
 inline constexpr char kContinue[] = "HTTP/1.1 100 Continue\r\n\r\n";
 
@@ -123,7 +124,13 @@ class Connection final : public ConnectionHandle,
     }
   }
 
-  void ReadBody() { http::async_read(stream_, buffer_, *parser_, Then(&Connection::OnRequest)); }
+  void ReadBody() {
+    // Room for reads of a useful size: the parser empties the buffer as the body goes to the
+    // route, so it would stay the size of the head, and a large body would come in reads of a few
+    // hundred bytes (each a round trip to Wine's server under Wine: 28 s for 64 MiB).
+    buffer_.reserve(kBodyRead);
+    http::async_read(stream_, buffer_, *parser_, Then(&Connection::OnRequest));
+  }
 
   static ReceivedRequest Head(const http::request<SinkBody>& message) {
     ReceivedRequest request;
