@@ -125,6 +125,12 @@ class ForwardProxy::Impl {
       for (tcp::socket* socket : open_) {
         boost::system::error_code ignored;
         socket->shutdown(tcp::socket::shutdown_both, ignored);
+#ifdef _WIN32
+        // Wine's shutdown does not end a receive blocked on the socket, so a client that keeps
+        // its connection (Wine's WinHTTP does, for 30 s after its session has gone) would hold
+        // the stop until then; cancelling the socket's I/O ends it on every Windows.
+        CancelIoEx(reinterpret_cast<HANDLE>(static_cast<SOCKET>(socket->native_handle())), nullptr);
+#endif
       }
     }
     net::post(io_, [this] {
