@@ -14,6 +14,8 @@
 #include <mutex>
 #include <thread>
 
+#include "server/lower_case.hpp"
+
 namespace fetchling::testing {
 namespace {
 
@@ -37,13 +39,6 @@ std::string Base64(const std::string& bytes) {
     for (std::size_t j = 0; j < 4; ++j) out += j <= n ? kDigits[(block >> (18 - 6 * j)) & 63] : '=';
   }
   return out;
-}
-
-std::string Lower(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
 }
 
 struct HostPort {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "server/lower_case.hpp"
+
 namespace fetchling::testing {
 namespace {
 
@@ -19,11 +21,6 @@ struct Part {
   std::uint64_t size = 0;
   std::uint64_t hash = kFnvStart;
 };
-
-std::string Lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
 
 std::string Trim(const std::string& text) {
   const std::size_t first = text.find_first_not_of(" \t");

@@ -3,16 +3,13 @@
 #include <algorithm>
 #include <cctype>
 #include <ostream>
+
+#include "server/lower_case.hpp"
 // Boost 1.74's status.hpp uses std::ostream without including <ostream>.
 #include <boost/beast/http/status.hpp>
 
 namespace fetchling::testing {
 namespace {
-
-std::string Lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
 
 std::string ReasonPhrase(int status) {
   const auto reason =

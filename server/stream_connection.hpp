@@ -20,6 +20,7 @@
 #include <memory>
 #include <optional>
 
+#include "server/lower_case.hpp"
 #include "server/reply_plan.hpp"
 #include "server/server_state.hpp"
 #include "server/sink_body.hpp"
@@ -38,12 +39,6 @@ inline constexpr std::uint32_t kHeaderLimit = 64 * 1024;
 inline constexpr std::size_t kBodyRead = 64 * 1024;  // the least room for each read of a body
 inline constexpr auto kCloseGrace = std::chrono::seconds(2);  // for the client's end after ours
 inline constexpr char kContinue[] = "HTTP/1.1 100 Continue\r\n\r\n";
-
-inline std::string Lower(boost::beast::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return lower;
-}
 
 inline std::string Hex(std::size_t value) {
   char digits[2 * sizeof value];
@@ -138,7 +133,8 @@ class Connection final : public ConnectionHandle,
     request.target = std::string(message.target());
     for (const auto& field : message) {
       const std::string value(field.value());
-      const auto [entry, added] = request.headers.emplace(Lower(field.name_string()), value);
+      const auto [entry, added] =
+          request.headers.emplace(Lower(std::string(field.name_string())), value);
       if (!added) entry->second += ", " + value;
     }
     return request;

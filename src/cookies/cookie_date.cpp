@@ -4,6 +4,8 @@
 #include <cctype>
 #include <string>
 
+#include "text/ascii_case.hpp"
+
 namespace fetchling::cookies {
 namespace {
 
@@ -12,16 +14,12 @@ bool IsDelimiter(unsigned char c) {
          (c >= 0x5B && c <= 0x60) || (c >= 0x7B && c <= 0x7E);
 }
 
-bool IsDigit(char c) {
-  return c >= '0' && c <= '9';
-}
-
 // Reads `min` to `max` digits at `at`, moving past them; nothing when there are fewer or more.
 std::optional<int> Digits(std::string_view token, std::size_t& at, std::size_t min,
                           std::size_t max) {
   std::size_t count = 0;
   int value = 0;
-  while (at < token.size() && IsDigit(token[at])) {
+  while (at < token.size() && text::IsAsciiDigit(token[at])) {
     if (++count > max) return std::nullopt;
     value = value * 10 + (token[at++] - '0');
   }

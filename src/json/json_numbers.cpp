@@ -4,15 +4,13 @@
 #include <charconv>
 #include <limits>
 
+#include "text/ascii_case.hpp"
+
 namespace fetchling::json {
 namespace {
 
-bool IsDigit(char c) {
-  return c >= '0' && c <= '9';
-}
-
 bool IsNumberCharacter(char c) {
-  return IsDigit(c) || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
+  return text::IsAsciiDigit(c) || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
 }
 
 // Where a number out of a double's range lies: the power of ten of its first significant digit,
@@ -20,7 +18,7 @@ bool IsNumberCharacter(char c) {
 long long DecimalMagnitude(std::string_view written) {
   std::size_t at = written.front() == '-' ? 1 : 0;
   const std::size_t integerStart = at;
-  while (at < written.size() && IsDigit(written[at])) ++at;
+  while (at < written.size() && text::IsAsciiDigit(written[at])) ++at;
   long long magnitude = static_cast<long long>(at - integerStart);
   if (written[integerStart] == '0') {
     magnitude = 0;
@@ -37,7 +35,8 @@ long long DecimalMagnitude(std::string_view written) {
   long long power = 0;
   const bool negative = written[exponent + 1] == '-';
   for (std::size_t i = exponent + 1; i < written.size(); ++i) {
-    if (IsDigit(written[i])) power = std::min(power * 10 + (written[i] - '0'), 1000000000LL);
+    if (text::IsAsciiDigit(written[i]))
+      power = std::min(power * 10 + (written[i] - '0'), 1000000000LL);
   }
   return magnitude + (negative ? -power : power);
 }
@@ -52,7 +51,7 @@ std::string TakeNumbers(std::string& utf8) {
       for (++i; utf8[i] != '"'; ++i) {
         if (utf8[i] == '\\') ++i;
       }
-    } else if (utf8[i] == '-' || IsDigit(utf8[i])) {
+    } else if (utf8[i] == '-' || text::IsAsciiDigit(utf8[i])) {
       const std::size_t start = i;
       while (i < utf8.size() && IsNumberCharacter(utf8[i])) ++i;
       numbers.append(utf8, start, i - start).push_back(' ');

@@ -3,13 +3,10 @@
 #include <string>
 
 #include "json/json_escape.hpp"
+#include "text/ascii_case.hpp"
 
 namespace fetchling::json {
 namespace {
-
-bool IsDigit(char c) {
-  return c >= '0' && c <= '9';
-}
 
 // One pass over the text, without recursion: the containers still open are a stack of their
 // closing characters, so any depth takes one byte each.
@@ -90,7 +87,7 @@ class SyntaxChecker {
       case 'n':
         return Result(Word("null"));
       default:
-        if (Peek() == '-' || IsDigit(Peek())) return Result(Number());
+        if (Peek() == '-' || text::IsAsciiDigit(Peek())) return Result(Number());
         FailAt(at, AtEnd() ? u"the text ends where a value should be" : u"expected a value");
         return Step::Failed;
     }
@@ -160,7 +157,7 @@ class SyntaxChecker {
 
   bool Digits() {
     const std::size_t start = at;
-    while (IsDigit(Peek())) ++at;
+    while (text::IsAsciiDigit(Peek())) ++at;
     return at > start;
   }
 

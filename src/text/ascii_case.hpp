@@ -18,4 +18,9 @@ bool EqualsIgnoringAsciiCase(std::string_view left, std::string_view right);
 // prefix.size() code units must equal the prefix, ignoring ASCII case.
 bool StartsWithIgnoringAsciiCase(std::u16string_view name, std::u16string_view prefix);
 
+// '0' to '9' only, whatever the locale: what HTTP dates and JSON numbers are written in.
+constexpr bool IsAsciiDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
 }  // namespace fetchling::text
