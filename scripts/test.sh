@@ -166,7 +166,8 @@ if ((!quick)); then
   build_and_test asan -DCMAKE_BUILD_TYPE=Debug -DFETCHLING_SANITIZE=address,undefined
   unset ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS
   export "${tsan_env[@]}"
-  build_and_test tsan -DCMAKE_BUILD_TYPE=Debug -DFETCHLING_SANITIZE=thread
+  # Each file compiled on its own once: the other builds compile the libraries in batches.
+  build_and_test tsan -DCMAKE_BUILD_TYPE=Debug -DFETCHLING_SANITIZE=thread -DFETCHLING_UNITY=OFF
   unset TSAN_OPTIONS
   if ((windows)); then
     begin "windows"

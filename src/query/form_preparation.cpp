@@ -7,6 +7,7 @@
 #include "platform/file.hpp"
 #include "query/multipart_form.hpp"
 #include "query/query_engine.hpp"
+#include "query/request_headers.hpp"
 #include "query/response_chain.hpp"
 #include "text/mime_table.hpp"
 #include "text/utf.hpp"
@@ -24,10 +25,6 @@ constexpr char16_t kUnknownType[] = u"application/octet-stream";
 std::u16string LastComponent(const std::u16string& path) {
   const std::size_t slash = path.find_last_of(u"/\\");
   return slash == std::u16string::npos ? path : path.substr(slash + 1);
-}
-
-bool IsControlCharacter(char16_t c) {
-  return c < 0x20 || c == 0x7F;
 }
 
 // Why a field cannot join the next request's form; nothing when it can.
@@ -60,7 +57,7 @@ void QueryEngine::AddFormFile(std::u16string name, const std::u16string& path,
     owner.ReportError(refusal, kAddingFile);
     return;
   }
-  // The type goes into a header line of its own part.
+  // The type goes into a header line of its own part, where the rule of every header holds.
   if (std::any_of(contentType.begin(), contentType.end(), IsControlCharacter)) {
     owner.ReportError(u"The content type holds a line break or another control character.",
                       kAddingFile);

@@ -15,12 +15,6 @@ namespace {
 constexpr std::array<std::u16string_view, 4> kManagedHeaders = {u"Content-Type", u"Content-Length",
                                                                 u"Transfer-Encoding", u"Host"};
 
-// Tab aside, the ASCII control characters: CR and LF would end the line, the others are not
-// allowed in a value and servers and proxies read them each their own way.
-bool IsControlCharacter(char16_t c) {
-  return (c < u' ' && c != u'\t') || c == u'\x7f';
-}
-
 bool IsTokenCharacter(char16_t c) {
   if ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9')) {
     return true;
@@ -37,6 +31,10 @@ bool IsToken(std::u16string_view name) {
 }
 
 }  // namespace
+
+bool IsControlCharacter(char16_t c) {
+  return (c < u' ' && c != u'\t') || c == u'\x7f';
+}
 
 std::optional<std::u16string> RefuseHeader(std::u16string_view name, std::u16string_view value) {
   if (!IsToken(name)) {

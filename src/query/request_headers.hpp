@@ -15,6 +15,10 @@ namespace fetchling::query {
 // In the order added; a name added twice is sent once, its values joined with ", ".
 using RequestHeaders = std::vector<std::pair<std::u16string, std::u16string>>;
 
+// Tab aside, the ASCII control characters: CR and LF would end a header line, the others are not
+// allowed in a value and servers and proxies read them each their own way.
+bool IsControlCharacter(char16_t c);
+
 // Why the header cannot be added, as the game reads it; nothing when it can.
 std::optional<std::u16string> RefuseHeader(std::u16string_view name, std::u16string_view value);
 
