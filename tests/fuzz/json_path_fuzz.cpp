@@ -1,21 +1,22 @@
 // A game's JSON path and a response's text, both untrusted: the path is read or refused with a
-// place inside it; the text is checked, and what the check lets through json-parser reads; the
-// value the path finds reads as text, and a container's compact text is JSON that reads back
-// the same.
+// place inside it; the text is checked, and what the check lets through is parsed; the value the
+// path finds reads as text, a container's compact text is JSON that reads back the same, and
+// each of its members is found by its name.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 
 #include "json/json_path.hpp"
 #include "json/json_rendering.hpp"
-#include "json/json_walk.hpp"
 #include "json/parsed_json.hpp"
 #include "text/utf.hpp"
 
 namespace {
 
+using fetchling::json::JsonNode;
 using fetchling::json::ParsedJson;
 
 constexpr char kSample[] = R"({"scores": [{"name": "Ada", "points": 1200, "tags": ["a", "b"]},
@@ -37,10 +38,23 @@ std::unique_ptr<const ParsedJson> Parsed(const std::u16string& text) {
 }
 
 // A compact text reads back as itself.
-void CheckReadsBack(const std::string& compact) {
-  const std::unique_ptr<const ParsedJson> again = Parsed(fetchling::text::Utf8ToUtf16(compact));
+void CheckReadsBack(const std::u16string& compact) {
+  const std::unique_ptr<const ParsedJson> again = Parsed(compact);
   Check(again != nullptr);
   Check(fetchling::json::ValueText(*again, again->Root()) == compact);
+}
+
+// Each member of an object is found by its name, unless an earlier member has the same name.
+void CheckMembersFound(const ParsedJson& document, const JsonNode& object) {
+  if (object.Kind() != fetchling::json::JsonKind::Object) return;
+  std::map<std::u16string, std::uint32_t> firsts;
+  for (std::uint32_t i = 0; i < object.Size(); ++i) {
+    fetchling::json::JsonPath path;
+    path.steps.emplace_back();
+    path.steps.back().name = document.MemberName(object, i);
+    const std::uint32_t first = firsts.emplace(path.steps.back().name, i).first->second;
+    Check(document.Find(path) == &document.Child(object, first));
+  }
 }
 
 }  // namespace
@@ -60,12 +74,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const std::string given(reinterpret_cast<const char*>(data) + std::min(end + 1, size),
                           size - std::min(end + 1, size));
-  const std::unique_ptr<const ParsedJson> document =
-      Parsed(fetchling::text::Utf8ToUtf16(given.empty() ? std::string(kSample) : given));
+  // The document reads from its text, which stays here while it lives.
+  const std::u16string text =
+      fetchling::text::Utf8ToUtf16(given.empty() ? std::string(kSample) : given);
+  const std::unique_ptr<const ParsedJson> document = Parsed(text);
   if (document == nullptr) return 0;
   if (fetchling::json::IsContainer(document->Root())) {
     CheckReadsBack(fetchling::json::ValueText(*document, document->Root()));
   }
+  CheckMembersFound(*document, document->Root());
 
   const auto steps = fetchling::json::ParseJsonPath(path);
   if (const auto* error = std::get_if<fetchling::json::PathError>(&steps)) {
@@ -73,9 +90,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(error->reason[0] != u'\0');
     return 0;
   }
-  const json_value* value = document->Find(std::get<fetchling::json::JsonPath>(steps));
+  const JsonNode* value = document->Find(std::get<fetchling::json::JsonPath>(steps));
   if (value == nullptr) return 0;
-  const std::string text = fetchling::json::ValueText(*document, *value);
-  if (fetchling::json::IsContainer(*value)) CheckReadsBack(text);
+  const std::u16string found = fetchling::json::ValueText(*document, *value);
+  if (fetchling::json::IsContainer(*value)) CheckReadsBack(found);
   return 0;
 }
