@@ -40,6 +40,9 @@ class JsonNode {
   std::uint32_t at = 0;
 };
 
+// What the parsed form costs per value, in a 32-bit host as in a 64-bit one.
+static_assert(sizeof(JsonNode) == 8);
+
 inline bool IsContainer(const JsonNode& node) {
   return node.Kind() == JsonKind::Array || node.Kind() == JsonKind::Object;
 }
