@@ -1,14 +1,16 @@
 // Runs queries through the plug-in as a game would, at 60 frames a second, for bench/run.sh to
 // compare with curl and Python: one download to a file (compressed on the wire, if asked), one
-// text kept in memory, one upload from a file, or many small GETs running at once. Prints the
-// wall time from the first "Run query" to the last completion; for a text the process's peak
-// memory when the completion is raised, before the game copies the text; for many GETs that each
-// query ended with exactly one outcome, and what a query costs in memory: once all are started
-// (most of them wait their turn when there are more than the 32 on the wire), and at the most
-// while they run (with no more than 32, all run at once).
+// text kept in memory, one upload from a file, many small GETs running at once, or a JSON text
+// read by path. Prints the wall time from the first "Run query" to the last completion; for a
+// text the process's peak memory when the completion is raised, before the game copies the text;
+// for many GETs that each query ended with exactly one outcome, and what a query costs in memory:
+// once all are started (most of them wait their turn when there are more than the 32 on the
+// wire), and at the most while they run (with no more than 32, all run at once); for JSON what
+// the first reading of the path takes (the parse and one lookup) and what a later one takes, in
+// time and in memory.
 //
 // Usage: query_bench URL (--to FILE [--compressed] | --text | --upload FILE
-//                         | --many N [--every-event])
+//                         | --many N [--every-event] | --json PATH)
 // FETCHLING_PLUGIN=PATH loads another build of the plug-in, to compare two builds.
 #include <sys/resource.h>
 #include <unistd.h>
@@ -26,6 +28,7 @@
 #include "fetchling/object_numbers.hpp"
 #include "fusion_host/instance.hpp"
 #include "fusion_host/plugin.hpp"
+#include "json_reading.hpp"
 
 namespace {
 
@@ -58,7 +61,7 @@ long ResidentKiB() {
 int Usage() {
   std::fprintf(stderr,
                "usage: query_bench URL (--to FILE [--compressed] | --text | --upload FILE | "
-               "--many N [--every-event])\n");
+               "--many N [--every-event] | --json PATH)\n");
   return 2;
 }
 
@@ -76,6 +79,11 @@ bool Read(int argc, char** argv, Settings& settings) {
   settings.url = argv[1];
   settings.mode = argv[2];
   if (settings.mode == "--text") return argc == 3;
+  if (settings.mode == "--json") {
+    if (argc != 4) return false;
+    settings.file = argv[3];
+    return true;
+  }
   if (settings.mode == "--upload") {
     if (argc != 4) return false;
     settings.file = argv[3];
@@ -193,6 +201,10 @@ int main(int argc, char** argv) {
   if (settings.mode == "--text") {
     const std::size_t length = object.Expression(kResponseContent).text.value_or(u"").size();
     std::printf(", %zu code units, peak at completion %ld KiB", length, peakAtCompletion);
+  }
+  if (settings.mode == "--json") {
+    std::printf("; ");
+    PrintJsonReadings(object, Wide(settings.file));
   }
   if (many) {
     outcomes.Print();

@@ -17,14 +17,19 @@
 #   tenthousand 10,000 GETs of 1 KiB in one object (every pending event each frame; each must end
 #             with one outcome; memory per waiting and per running query)
 #                                                  curl --parallel --parallel-max 32
-# Then the per-frame costs with Google Benchmark (frame_bench).
+#   json   a JSON text of player records read by path: the first reading (parse and one lookup)
+#          and a later one, through the host stand-in on a response already received
+#                                 query_bench --json PATH  Python json.loads and the same lookup
+# Then the per-frame costs with Google Benchmark (frame_bench), and for the json row the first and
+# a later reading with Google Benchmark too (json_bench).
 #
-# Usage: bench/run.sh [--size-mib N] [--text-mib N] [--runs R] [--rows LIST] [--build DIR]
-#                     [--plugin PATH]
+# Usage: bench/run.sh [--size-mib N] [--text-mib N] [--json-mib N] [--runs R] [--rows LIST]
+#                     [--build DIR] [--plugin PATH]
 #   --size-mib  the large files (default 1024)  --text-mib  the text (default 60, under the limit)
+#   --json-mib  the JSON document (default 20)
 #   --runs      runs of each, alternating plug-in and reference; medians are shown (default 3)
-#   --rows      some of: text,many,run,download,upload,https,httpsmany,compressed,tenthousand,frame
-#               (default all)
+#   --rows      some of: text,many,run,download,upload,https,httpsmany,compressed,tenthousand,json,
+#               frame (default all)
 #   --build     an existing build folder to use instead of building build/bench (Release)
 #   --plugin    another build of the plug-in to measure, to compare two builds
 set -euo pipefail
@@ -32,19 +37,21 @@ set -euo pipefail
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 size_mib=1024
 text_mib=60
+json_mib=20
 runs=3
-rows="text,many,run,download,upload,https,httpsmany,compressed,tenthousand,frame"
+rows="text,many,run,download,upload,https,httpsmany,compressed,tenthousand,json,frame"
 build=""
 plugin=""
 while (($#)); do
   case "$1" in
     --size-mib) size_mib="$2"; shift 2 ;;
     --text-mib) text_mib="$2"; shift 2 ;;
+    --json-mib) json_mib="$2"; shift 2 ;;
     --runs) runs="$2"; shift 2 ;;
     --rows) rows="$2"; shift 2 ;;
     --build) build="$(cd "$2" && pwd)"; shift 2 ;;
     --plugin) plugin="$(realpath "$2")"; shift 2 ;;
-    -h | --help) sed -n '2,33s/^# \{0,1\}//p' "$0"; exit 0 ;;
+    -h | --help) sed -n '2,34s/^# \{0,1\}//p' "$0"; exit 0 ;;
     *) echo "run.sh: unknown option '$1'" >&2; exit 2 ;;
   esac
 done
@@ -54,7 +61,8 @@ if [[ -z "$build" ]]; then
   build="$repo/build/bench"
   cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release -DFETCHLING_SANITIZE= \
     -DFETCHLING_TESTS=OFF >/dev/null
-  cmake --build "$build" --target query_bench frame_bench fetchling -j "$(nproc)" >/dev/null
+  cmake --build "$build" --target query_bench frame_bench json_bench fetchling -j "$(nproc)" \
+    >/dev/null
 fi
 bench="$build/bench/query_bench"
 fetchling=("$build/tools/fetchling" run --quiet)
@@ -103,6 +111,13 @@ with open(sys.argv[1], "wb") as out:
 PY
   gzip -6 -c "$work/packed.txt" >"$work/www/packed/text.txt.gz"
 fi
+# The JSON document, made once per run; its generator prints the path of the one lookup and the
+# value found there.
+if want json; then
+  python3 "$repo/bench/json_document.py" "$work/www/players.json" "$json_mib" >"$work/json-path.txt"
+  json_path="$(sed -n 1p "$work/json-path.txt")"
+  json_value="$(sed -n 2p "$work/json-path.txt")"
+fi
 head -c 1024 /dev/urandom >"$work/www/small.bin"
 (
   set +o pipefail # yes ends on the broken pipe once head has enough
@@ -135,9 +150,9 @@ http {
   # Each request's connection, and "r" when it came on a resumed TLS session.
   log_format connection '\$connection \$ssl_session_reused';
   access_log $work/logs/connections.log connection;
-  types { application/octet-stream bin; text/plain txt; }
+  types { application/octet-stream bin; text/plain txt; application/json json; }
   charset utf-8;
-  charset_types text/plain;
+  charset_types text/plain application/json;
   sendfile on;
   keepalive_requests 100000;
   client_max_body_size 0;
@@ -310,12 +325,79 @@ tenthousand_plugin() {
   "$bench" "$base/small.bin" --many 32 --every-event >"$work/out.log"
   per_running+="$(sed -n 's/.*at the height \([0-9.]*\) KiB.*/\1/p' "$work/out.log") "
 }
+# The JSON readings: each side prints the first reading's seconds, a later reading's
+# microseconds, what the parsed form keeps and the peak above the memory before the reading.
+python_json='
+import json, re, sys, time, urllib.request
+def status(field):
+    with open("/proc/self/status") as s:
+        return next(int(l.split()[1]) for l in s if l.startswith(field + ":"))
+def find(doc, path):
+    for name, index in re.findall(r"\.?([^.\[\]]+)|\[(\d+)\]", path):
+        doc = doc[int(index)] if index else doc[name]
+    return doc
+body = urllib.request.urlopen(sys.argv[1]).read()
+size, text = len(body), body.decode()
+before = status("VmRSS")
+open("/proc/self/clear_refs", "w").write("5")
+start = time.perf_counter()
+doc = json.loads(text)
+value = find(doc, sys.argv[2])
+first = time.perf_counter() - start
+peak, kept = status("VmHWM"), status("VmRSS") - before
+start = time.perf_counter()
+for _ in range(1000): find(doc, sys.argv[2])
+later = (time.perf_counter() - start) * 1000
+print("\"%s\": first reading %.4f s, later reading %.2f us; the parsed form keeps %d KiB "
+      "(%.2f bytes per byte of the response), peak while reading %d KiB above the %d KiB "
+      "before it" % (value, first, later, kept, kept * 1024 / size, peak - before, before))
+'
+declare -A json_first json_later json_kept json_per_byte json_rise json_found
+# note_json NAME: the figures of the run just measured.
+note_json() {
+  local line
+  line="$(grep 'first reading' "$work/out.log")"
+  json_first[$1]+="$(sed -n 's/.*first reading \([0-9.]*\) s.*/\1/p' <<<"$line") "
+  json_later[$1]+="$(sed -n 's/.*later reading \([0-9.]*\) us.*/\1/p' <<<"$line") "
+  json_kept[$1]+="$(sed -n 's/.*keeps \([0-9-]*\) KiB.*/\1/p' <<<"$line") "
+  json_per_byte[$1]+="$(sed -n 's/.*(\([0-9.-]*\) bytes per byte.*/\1/p' <<<"$line") "
+  json_rise[$1]+="$(sed -n 's/.*peak while reading \([0-9-]*\) KiB.*/\1/p' <<<"$line") "
+  [[ "$line" == *"\"$json_value\": "* ]] || json_found[$1]="WRONG VALUE: ${line%%: first*}"
+}
+json_python() {
+  measure "python json" python3 -c "$python_json" "$base/players.json" "$json_path"
+  note_json "python json"
+}
+json_plugin() {
+  measure "plug-in json" "$bench" "$base/players.json" --json "$json_path"
+  note_json "plug-in json"
+}
+# json_row: the readings' medians side by side, and the process's peak from the measured runs.
+json_row() {
+  local p="plug-in json" r="python json" pf rf pl rl pp rp
+  pf="$(median <<<"${json_first[$p]}")"
+  rf="$(median <<<"${json_first[$r]}")"
+  pl="$(median <<<"${json_later[$p]}")"
+  rl="$(median <<<"${json_later[$r]}")"
+  pp="$(median <<<"${peaks[$p]}")"
+  rp="$(median <<<"${peaks[$r]}")"
+  printf '%-34s %8.4f s first, %7.2f us later, %9d KiB peak | %-24s %8.4f s first, %7.2f us later, %9d KiB peak | first x%s, memory x%s\n' \
+    "$json_mib MiB JSON, $json_path" "$pf" "$pl" "$pp" "json.loads + lookup" "$rf" "$rl" "$rp" \
+    "$(ratio "$pf" "$rf")" "$(ratio "$pp" "$rp")"
+  echo "  kept by the parsed form: $(median <<<"${json_kept[$p]}") KiB," \
+    "$(median <<<"${json_per_byte[$p]}") bytes per byte of the response, and" \
+    "$(median <<<"${json_rise[$p]}") KiB at the most while reading (Python's objects:" \
+    "$(median <<<"${json_kept[$r]}") KiB, $(median <<<"${json_per_byte[$r]}") per byte," \
+    "$(median <<<"${json_rise[$r]}") KiB at the most); ${json_found[$p]:-value found}," \
+    "Python ${json_found[$r]:-value found}"
+}
 # in_turn CASE: its reference and the plug-in, the plug-in first in every other round, since the
 # second of two runs in a row is slowed by what the first left behind.
 in_turn() {
   local reference plugin="${1}_plugin"
   case "$1" in
     text) reference=text_python ;;
+    json) reference=json_python ;;
     *) reference="${1}_curl" ;;
   esac
   if ((r % 2)); then
@@ -328,7 +410,7 @@ in_turn() {
 }
 
 for ((r = 0; r < runs; r++)); do
-  for case in text many run download upload https httpsmany compressed tenthousand; do
+  for case in text many run download upload https httpsmany compressed tenthousand json; do
     want "$case" || continue
     if [[ "$case" == run ]]; then
       for _ in 1 2 3; do in_turn run; done
@@ -366,6 +448,12 @@ if want tenthousand; then
   row "10,000 GETs of 1 KiB at once" "plug-in 10000 GETs" "curl --parallel-max 32"
   echo "  each query with exactly one outcome; memory per waiting query" \
     "$(median <<<"$per_waiting") KiB, per running query at most $(median <<<"$per_running") KiB"
+fi
+if want json; then
+  json_row
+  echo
+  "$build/bench/json_bench" --document="$work/www/players.json" --path="$json_path" \
+    --benchmark_min_time=0.2 2>/dev/null
 fi
 if want frame; then
   echo

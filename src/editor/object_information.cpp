@@ -10,6 +10,7 @@
 #include "editor/host_text.hpp"
 #include "platform/message_box.hpp"
 #include "platform/module.hpp"
+#include "text/ascii_case.hpp"
 #include "text/utf.hpp"
 
 namespace fetchling::editor {
@@ -18,10 +19,6 @@ namespace {
 using definition::JsonValue;
 
 constexpr std::size_t kTextSize = fusion::kObjectInfoTextSize;
-
-bool IsAsciiDigit(char16_t c) {
-  return c >= u'0' && c <= u'9';
-}
 
 // One conversion of `format` from its '%' at `start`; advances `start` past it. Nothing when it
 // is not an integer conversion.
@@ -39,7 +36,7 @@ std::optional<std::u16string> FormatInteger(std::u16string_view format, std::siz
       conversion += char(format[i++]);
     }
     // Widths and precisions beyond the buffer only make the result too long.
-    for (int digits = 0; i < format.size() && IsAsciiDigit(format[i]); ++digits) {
+    for (int digits = 0; i < format.size() && text::IsAsciiDigit(format[i]); ++digits) {
       if (digits == 3) return std::nullopt;
       conversion += char(format[i++]);
     }

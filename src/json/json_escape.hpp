@@ -1,5 +1,5 @@
-// A backslash escape of a JSON string, read the same way in a response (UTF-8 bytes) and in a
-// game's path (UTF-16 code units).
+// A backslash escape of a JSON string, read the same way in a response's text, when it is checked
+// and when its strings are decoded, and in a game's path.
 #pragma once
 
 #include <cstddef>

@@ -3,15 +3,12 @@
 #include <algorithm>
 #include <charconv>
 #include <limits>
+#include <string>
 
 #include "text/ascii_case.hpp"
 
 namespace fetchling::json {
 namespace {
-
-bool IsNumberCharacter(char c) {
-  return text::IsAsciiDigit(c) || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
-}
 
 // Where a number out of a double's range lies: the power of ten of its first significant digit,
 // roughly; above 0 it is too large, below too small.
@@ -43,28 +40,10 @@ long long DecimalMagnitude(std::string_view written) {
 
 }  // namespace
 
-std::string TakeNumbers(std::string& utf8) {
-  std::string numbers;
-  for (std::size_t i = 0; i < utf8.size(); ++i) {
-    if (utf8[i] == '"') {
-      // Strings are passed over; outside them only a number holds a digit or '-'.
-      for (++i; utf8[i] != '"'; ++i) {
-        if (utf8[i] == '\\') ++i;
-      }
-    } else if (utf8[i] == '-' || text::IsAsciiDigit(utf8[i])) {
-      const std::size_t start = i;
-      while (i < utf8.size() && IsNumberCharacter(utf8[i])) ++i;
-      numbers.append(utf8, start, i - start).push_back(' ');
-      utf8[start] = '0';
-      std::fill(utf8.begin() + static_cast<std::ptrdiff_t>(start) + 1,
-                utf8.begin() + static_cast<std::ptrdiff_t>(i), ' ');
-      --i;
-    }
-  }
-  return numbers;
-}
-
-double NumberValueOf(std::string_view written) {
+double NumberValueOf(std::u16string_view text) {
+  // A number's characters are ASCII.
+  const std::string narrow(text.begin(), text.end());
+  const std::string_view written = narrow;
   double value = 0;
   if (std::from_chars(written.data(), written.data() + written.size(), value).ec == std::errc()) {
     return value;

@@ -4,22 +4,12 @@
 #include <limits>
 
 #include "json/json_escape.hpp"
-#include "text/utf.hpp"
+#include "json/json_strings.hpp"
 
 namespace fetchling::json {
 namespace {
 
 constexpr std::uint32_t kBeyondAnyArray = std::numeric_limits<std::uint32_t>::max();
-
-void AppendCodePoint(std::u16string& out, char32_t c) {
-  if (c < 0x10000) {
-    out += char16_t(c);
-    return;
-  }
-  c -= 0x10000;
-  out += char16_t(0xD800 | (c >> 10));
-  out += char16_t(0xDC00 | (c & 0x3FF));
-}
 
 class PathReader {
  public:
@@ -57,7 +47,7 @@ class PathReader {
     }
     if (at == start) return Fail(at, missing);
     PathStep step;
-    step.name = text::Utf16ToUtf8(text.substr(start, at - start));
+    step.name = WellFormed(text.substr(start, at - start));
     path.steps.push_back(std::move(step));
     return true;
   }
@@ -105,7 +95,7 @@ class PathReader {
     }
     ++at;
     PathStep step;
-    step.name = text::Utf16ToUtf8(name);
+    step.name = WellFormed(name);
     path.steps.push_back(std::move(step));
     return true;
   }

@@ -23,7 +23,8 @@ struct PathStep {
   bool isIndex = false;
   // An index too large for any array is kept as the largest, which no array reaches.
   std::uint32_t index = 0;
-  std::string name;  // UTF-8, as json-parser keeps names
+  // Half of a surrogate pair as U+FFFD, as in the document's names.
+  std::u16string name;
 };
 
 struct JsonPath {

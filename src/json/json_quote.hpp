@@ -1,5 +1,5 @@
 // A text written as a JSON string: in double quotes, with '"', '\' and the control characters
-// escaped. The same for the game's UTF-16 texts and for the UTF-8 strings of a parsed document.
+// escaped: a game's text quoted for a body, and a document's strings in its compact form.
 #pragma once
 
 #include <string>

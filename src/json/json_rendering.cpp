@@ -1,60 +1,102 @@
 #include "json/json_rendering.hpp"
 
+#include <vector>
+
 #include "json/json_quote.hpp"
-#include "json/json_walk.hpp"
 
 namespace fetchling::json {
 namespace {
 
-std::string_view StringOf(const json_value& value) {
-  return std::string_view(value.u.string.ptr, value.u.string.length);
-}
+// A compact text is written without recursion: a document nested a million deep takes memory,
+// not stack.
+class CompactWriter {
+ public:
+  CompactWriter(const ParsedJson& document, std::u16string& out) : document(document), out(out) {}
 
-// One value of a compact text: its comma and member name, then the value itself, or the
-// opening of a container.
-void AppendCompact(std::string& out, const ParsedJson& document, const json_value& value,
-                   const json_value* parent, unsigned position) {
-  if (parent != nullptr && position > 0) out += ',';
-  if (parent != nullptr && parent->type == json_object) {
-    const json_object_entry& member = parent->u.object.values[position];
-    AppendQuoted(out, std::string_view(member.name, member.name_length));
-    out += ':';
+  void Run(const JsonNode& top) {
+    Value(top);
+    while (!open.empty()) {
+      Open& last = open.back();
+      if (last.next == last.end) {
+        out += last.object ? u'}' : u']';
+        open.pop_back();
+        continue;
+      }
+      if (last.next != document.Children(*last.container)) out += u',';
+      if (last.object) {
+        String(*last.next++);
+        out += u':';
+      }
+      Value(*last.next++);
+    }
   }
-  switch (value.type) {
-    case json_object:
-      out += '{';
-      break;
-    case json_array:
-      out += '[';
-      break;
-    case json_string:
-      AppendQuoted(out, StringOf(value));
-      break;
-    case json_integer:
-    case json_double:
-      out += document.NumberText(value);
-      break;
-    case json_boolean:
-      out += value.u.boolean != 0 ? "true" : "false";
-      break;
-    default:
-      out += "null";
-      break;
+
+ private:
+  struct Open {
+    const JsonNode* container;
+    const JsonNode* next;
+    const JsonNode* end;
+    bool object;
+  };
+
+  // A scalar, or the opening of a container, whose children come next.
+  void Value(const JsonNode& value) {
+    switch (value.Kind()) {
+      case JsonKind::Array:
+      case JsonKind::Object: {
+        const bool object = value.Kind() == JsonKind::Object;
+        out += object ? u'{' : u'[';
+        const JsonNode* first = document.Children(value);
+        open.push_back({&value, first, first + (object ? 2 : 1) * value.Size(), object});
+        break;
+      }
+      case JsonKind::String:
+        String(value);
+        break;
+      case JsonKind::Number:
+        out += document.Written(value);
+        break;
+      case JsonKind::True:
+        out += u"true";
+        break;
+      case JsonKind::False:
+        out += u"false";
+        break;
+      case JsonKind::Null:
+        out += u"null";
+        break;
+    }
   }
-}
+
+  void String(const JsonNode& string) {
+    // Without escapes or halves of pairs, the text between the quotes needs none: it holds no
+    // quote, backslash or control character.
+    if (!string.Escaped()) {
+      out += u'"';
+      out += document.Written(string);
+      out += u'"';
+      return;
+    }
+    scratch.clear();
+    document.AppendString(scratch, string);
+    AppendQuoted(out, std::u16string_view(scratch));
+  }
+
+  const ParsedJson& document;
+  std::u16string& out;
+  std::u16string scratch;
+  std::vector<Open> open;
+};
 
 }  // namespace
 
-std::string ValueText(const ParsedJson& document, const json_value& value) {
-  if (value.type == json_string) return std::string(StringOf(value));
-  if (value.type == json_null) return std::string();
-  std::string out;
-  Walk(
-      value,
-      [&out, &document](const json_value& each, const json_value* parent, unsigned position) {
-        AppendCompact(out, document, each, parent, position);
-      },
-      [&out](const json_value& container) { out += container.type == json_object ? '}' : ']'; });
+std::u16string ValueText(const ParsedJson& document, const JsonNode& value) {
+  std::u16string out;
+  if (value.Kind() == JsonKind::String) {
+    document.AppendString(out, value);
+  } else if (value.Kind() != JsonKind::Null) {
+    CompactWriter(document, out).Run(value);
+  }
   return out;
 }
 

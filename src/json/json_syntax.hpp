@@ -1,12 +1,15 @@
-// Whether a text is one JSON value, and where it first is not. json-parser tells neither well:
-// its column is always 0, and it lets through what JSON forbids (raw control characters in
-// strings, any letter after a backslash, halves of surrogate pairs). So a text is checked here
-// first, and json-parser only ever sees JSON.
+// Whether a text is one JSON value (RFC 8259, strictly: no raw control characters in strings, no
+// letter after a backslash but JSON's, no half of a surrogate pair written as an escape), and
+// where it first is not. The same pass learns the document's shape, which the parse that follows
+// needs to lay out its nodes without growing anything.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string_view>
+#include <variant>
+#include <vector>
 
 namespace fetchling::json {
 
@@ -16,7 +19,19 @@ struct SyntaxError {
   const char16_t* reason = u"";
 };
 
-// Nothing when `utf8` holds one JSON value, with blanks around it allowed.
-std::optional<SyntaxError> CheckJsonSyntax(std::string_view utf8);
+struct JsonShape {
+  // Each container's items or members, in the order the containers open.
+  std::vector<std::uint32_t> counts;
+  // Values, and member names, in the whole text.
+  std::size_t values = 0;
+  std::size_t names = 0;
+};
+
+// The shape of `text` when it holds one JSON value, with blanks around it allowed; else where
+// it stops being JSON. Lines end with LF; a column counts characters (a surrogate pair is one).
+std::variant<JsonShape, SyntaxError> ReadJsonShape(std::u16string_view text);
+
+// Nothing when `text` holds one JSON value.
+std::optional<SyntaxError> CheckJsonSyntax(std::u16string_view text);
 
 }  // namespace fetchling::json

@@ -1,94 +1,77 @@
 #include "json/parsed_json.hpp"
 
-#include <cstring>
 #include <new>
 
+#include "json/json_nodes.hpp"
 #include "json/json_numbers.hpp"
-#include "json/json_walk.hpp"
-#include "text/utf.hpp"
+#include "json/json_strings.hpp"
 
 namespace fetchling::json {
-namespace {
-
-// Each value is followed by the place of its text, for numbers.
-using Place = std::size_t;
-
-void WritePlace(json_value& value, Place place) {
-  std::memcpy(reinterpret_cast<char*>(&value) + sizeof(json_value), &place, sizeof place);
-}
-
-Place ReadPlace(const json_value& value) {
-  Place place = 0;
-  std::memcpy(&place, reinterpret_cast<const char*>(&value) + sizeof(json_value), sizeof place);
-  return place;
-}
-
-}  // namespace
 
 std::variant<std::unique_ptr<const ParsedJson>, SyntaxError> ParsedJson::Parse(
-    std::u16string_view text) {
+    const std::u16string& whole) {
+  std::u16string_view text = whole;
   if (!text.empty() && text.front() == u'\uFEFF') text.remove_prefix(1);  // a byte order mark
-  std::string structure = text::Utf16ToUtf8(text);
-  if (std::optional<SyntaxError> error = CheckJsonSyntax(structure)) return *error;
-  std::string numbers = TakeNumbers(structure);
-  structure.insert(structure.begin(), '[');
-  structure.push_back(']');
-  return std::make_unique<const ParsedJson>(Checked{}, structure, std::move(numbers));
+  if (text.size() >= JsonNode::kLargestSize) throw std::bad_alloc();
+  std::variant<JsonShape, SyntaxError> shape = ReadJsonShape(text);
+  if (const auto* error = std::get_if<SyntaxError>(&shape)) return *error;
+  return std::make_unique<const ParsedJson>(Checked{}, text, std::get<JsonShape>(shape));
 }
 
-ParsedJson::ParsedJson(Checked, const std::string& structure, std::string numberTexts)
-    : numbers(std::move(numberTexts)) {
-  json_settings settings = arena.Settings(sizeof(Place));
-  char error[json_error_max] = {};
-  json_value* outer = json_parse_ex(&settings, structure.data(), structure.size(), error);
-  // The text is JSON: json-parser fails only when memory runs out (or at a string beyond 4 GiB,
-  // which no response kept in memory reaches).
-  if (outer == nullptr) throw std::bad_alloc();
-  root = outer->u.array.values[0];
-  NoteNumberPlaces();
-}
+ParsedJson::ParsedJson(Checked, std::u16string_view text, const JsonShape& shape)
+    : text(text), nodes(LayOutNodes(text, shape)), index(text, nodes) {}
 
-void ParsedJson::NoteNumberPlaces() {
-  // json-parser keeps values in the order of the text, as TakeNumbers took them.
-  Place next = 0;
-  Walk(
-      *root,
-      [this, &next](json_value& value, json_value*, unsigned) {
-        if (!IsNumber(value)) return;
-        WritePlace(value, next);
-        next = numbers.find(' ', next) + 1;
-      },
-      [](json_value&) {});
-}
-
-std::string_view ParsedJson::NumberText(const json_value& number) const {
-  const Place place = ReadPlace(number);
-  return std::string_view(numbers).substr(place, numbers.find(' ', place) - place);
-}
-
-double ParsedJson::NumberValue(const json_value& number) const {
-  return NumberValueOf(NumberText(number));
-}
-
-const json_value* ParsedJson::Find(const JsonPath& path) const {
-  const json_value* value = root;
+const JsonNode* ParsedJson::Find(const JsonPath& path) const {
+  const JsonNode* value = &Root();
   for (const PathStep& step : path.steps) {
     if (step.isIndex) {
-      if (value->type != json_array || step.index >= value->u.array.length) return nullptr;
-      value = value->u.array.values[step.index];
-      continue;
+      if (value->Kind() != JsonKind::Array || step.index >= value->Size()) return nullptr;
+      value = &Child(*value, step.index);
+    } else {
+      if (value->Kind() != JsonKind::Object) return nullptr;
+      value = Member(*value, step.name);
     }
-    if (value->type != json_object) return nullptr;
-    const json_object_entry* const begin = value->u.object.values;
-    const json_object_entry* const end = begin + value->u.object.length;
-    const json_object_entry* found = begin;
-    while (found != end && std::string_view(found->name, found->name_length) != step.name) {
-      ++found;
-    }
-    if (found == end) return nullptr;
-    value = found->value;
+    if (value == nullptr) return nullptr;
   }
   return value;
+}
+
+const JsonNode* ParsedJson::Member(const JsonNode& object, std::u16string_view name) const {
+  if (object.Size() >= MemberIndex::kIndexedFrom) {
+    const std::uint32_t found = index.NameNode(text, nodes, object, name);
+    return found < nodes.size() ? &nodes[found + 1] : nullptr;
+  }
+  std::u16string scratch;
+  const JsonNode* member = Children(object);
+  for (std::uint32_t i = 0; i < object.Size(); ++i, member += 2) {
+    // A name without escapes has as many units as characters.
+    if (!member->Escaped() && member->Size() != name.size()) continue;
+    if (StringCharacters(text, *member, scratch) == name) return member + 1;
+  }
+  return nullptr;
+}
+
+const JsonNode& ParsedJson::Child(const JsonNode& container, std::uint32_t position) const {
+  return container.Kind() == JsonKind::Array ? nodes[container.At() + position]
+                                             : nodes[container.At() + 2 * position + 1];
+}
+
+std::u16string ParsedJson::MemberName(const JsonNode& object, std::uint32_t position) const {
+  std::u16string name;
+  AppendString(name, nodes[object.At() + 2 * position]);
+  return name;
+}
+
+void ParsedJson::AppendString(std::u16string& out, const JsonNode& string) const {
+  if (string.Escaped()) {
+    AppendDecoded(out, Written(string));
+  } else {
+    out += Written(string);
+  }
+}
+
+double ParsedJson::NumberValue(const JsonNode& number) const {
+  return NumberValueOf(Written(number));
 }
 
 }  // namespace fetchling::json

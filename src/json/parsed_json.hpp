@@ -1,17 +1,20 @@
-// The JSON of one text, parsed once: json-parser's tree of its structure in an arena of its own,
-// and each number's text, so that a number reads as it was written.
+// The JSON of one text, parsed once: a node of 8 bytes for each value and each member name, laid
+// out so that a path's every step is found at once, whatever the size of the arrays and objects
+// it passes through. Strings and numbers stay in the text, read from it when asked for: a number
+// reads as it was written.
 #pragma once
 
-#include <json.h>
-
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
-#include "json/json_arena.hpp"
+#include "json/json_node.hpp"
 #include "json/json_path.hpp"
 #include "json/json_syntax.hpp"
+#include "json/member_index.hpp"
 
 namespace fetchling::json {
 
@@ -19,33 +22,49 @@ class ParsedJson {
   struct Checked {};
 
  public:
-  // The document in `text`, or where the text stops being JSON. Memory running out, here or
-  // inside json-parser, throws std::bad_alloc.
+  // The document in `text`, or where the text stops being JSON. The document reads its strings
+  // and numbers from `text`, which must outlive it unchanged (so a temporary is refused). Memory
+  // running out throws std::bad_alloc, and so does a text of JsonNode::kLargestSize code units or
+  // more (four times the largest response kept as text).
   static std::variant<std::unique_ptr<const ParsedJson>, SyntaxError> Parse(
-      std::u16string_view text);
+      const std::u16string& text);
+  static std::variant<std::unique_ptr<const ParsedJson>, SyntaxError> Parse(std::u16string&& text) =
+      delete;
 
-  // `structure` is checked JSON inside "[" and "]", with its numbers taken out to `numbers`;
-  // only Parse makes one.
-  ParsedJson(Checked, const std::string& structure, std::string numberTexts);
+  // `text` is checked JSON of the shape `shape`; only Parse makes one.
+  ParsedJson(Checked, std::u16string_view text, const JsonShape& shape);
   ParsedJson(const ParsedJson&) = delete;
   ParsedJson& operator=(const ParsedJson&) = delete;
 
-  const json_value& Root() const { return *root; }
+  const JsonNode& Root() const { return nodes.front(); }
   // The value at `path`, or null when there is none. A member name finds the first member of
   // that name.
-  const json_value* Find(const JsonPath& path) const;
-  // The text of a number (json_integer or json_double) of this document as it stands there.
-  std::string_view NumberText(const json_value& number) const;
-  // Its value, correctly rounded; beyond a double's range, an infinity or 0.
-  double NumberValue(const json_value& number) const;
+  const JsonNode* Find(const JsonPath& path) const;
+
+  // A container's children: an array's items, or an object's members, each its name's node and
+  // then its value's.
+  const JsonNode* Children(const JsonNode& container) const { return &nodes[container.At()]; }
+  // An array's item or the value of an object's member at `position`, below ChildCount.
+  const JsonNode& Child(const JsonNode& container, std::uint32_t position) const;
+  // The name of an object's member at `position`, below ChildCount.
+  std::u16string MemberName(const JsonNode& object, std::uint32_t position) const;
+
+  // A string's characters (its escapes decoded, half of a surrogate pair as U+FFFD), added to
+  // `out`.
+  void AppendString(std::u16string& out, const JsonNode& string) const;
+  // A string's text between its quotes, or a number's, as it stands in the document.
+  std::u16string_view Written(const JsonNode& node) const {
+    return text.substr(node.At(), node.Size());
+  }
+  // A number's value, correctly rounded; beyond a double's range, an infinity or 0.
+  double NumberValue(const JsonNode& number) const;
 
  private:
-  void NoteNumberPlaces();
+  const JsonNode* Member(const JsonNode& object, std::u16string_view name) const;
 
-  // Each number's text followed by a space, in the order of the document.
-  std::string numbers;
-  JsonArena arena;
-  json_value* root = nullptr;
+  std::u16string_view text;
+  std::vector<JsonNode> nodes;
+  MemberIndex index;
 };
 
 }  // namespace fetchling::json

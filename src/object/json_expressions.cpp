@@ -6,7 +6,6 @@
 #include <new>
 
 #include "json/json_rendering.hpp"
-#include "json/json_walk.hpp"
 #include "object/run_object.hpp"
 #include "text/utf.hpp"
 
@@ -38,6 +37,8 @@ const json::ParsedJson* RunObject::LastQueryJson() {
 
 std::shared_ptr<const json::ParsedJson> RunObject::ParseLastResponse() {
   try {
+    // The document reads its strings and numbers from the text, which stays as it is beside it
+    // for as long as the query is kept.
     auto parsed = json::ParsedJson::Parse(lastQuery->response.content);
     if (auto* document = std::get_if<std::unique_ptr<const json::ParsedJson>>(&parsed)) {
       return std::move(*document);
@@ -75,7 +76,7 @@ bool RunObject::JsonPathExists(const char16_t* path) {
 HostText RunObject::JsonText(const char16_t* path) {
   const JsonFound found = JsonAt(path);
   if (found.value == nullptr) return hostBridge.ReturnString(u"");
-  return hostBridge.ReturnString(text::Utf8ToUtf16(json::ValueText(*found.document, *found.value)));
+  return hostBridge.ReturnString(json::ValueText(*found.document, *found.value));
 }
 
 float RunObject::JsonNumber(const char16_t* path) {
@@ -92,13 +93,12 @@ std::int32_t RunObject::JsonCount(const char16_t* path) {
 
 HostText RunObject::JsonMemberName(const char16_t* path, std::int32_t index) {
   const JsonFound found = JsonAt(path);
-  if (found.value == nullptr || found.value->type != json_object || index < 0 ||
-      static_cast<unsigned>(index) >= found.value->u.object.length) {
+  if (found.value == nullptr || found.value->Kind() != json::JsonKind::Object || index < 0 ||
+      static_cast<std::uint32_t>(index) >= found.value->Size()) {
     return hostBridge.ReturnString(u"");
   }
-  const json_object_entry& member = found.value->u.object.values[index];
   return hostBridge.ReturnString(
-      text::Utf8ToUtf16(std::string_view(member.name, member.name_length)));
+      found.document->MemberName(*found.value, static_cast<std::uint32_t>(index)));
 }
 
 }  // namespace fetchling::object

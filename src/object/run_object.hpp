@@ -144,7 +144,7 @@ class RunObject final : public query::QueryOwner {
   std::shared_ptr<const json::ParsedJson> ParseLastResponse();
   struct JsonFound {
     const json::ParsedJson* document = nullptr;
-    const json_value* value = nullptr;  // null: nothing at the path
+    const json::JsonNode* value = nullptr;  // null: nothing at the path
   };
   // The value at the game's path, after reporting a path that is not one.
   JsonFound JsonAt(const char16_t* path);

@@ -19,8 +19,9 @@ bool EqualsIgnoringAsciiCase(std::string_view left, std::string_view right);
 bool StartsWithIgnoringAsciiCase(std::u16string_view name, std::u16string_view prefix);
 
 // '0' to '9' only, whatever the locale: what HTTP dates and JSON numbers are written in.
-constexpr bool IsAsciiDigit(char c) {
-  return c >= '0' && c <= '9';
+// A char converts to a code unit outside that range when it is not one of them.
+constexpr bool IsAsciiDigit(char16_t c) {
+  return c >= u'0' && c <= u'9';
 }
 
 }  // namespace fetchling::text

@@ -13,4 +13,15 @@ std::u16string Utf8ToUtf16(std::string_view utf8);
 // Widens ASCII (or Latin-1) text byte by byte.
 std::u16string Widen(std::string_view narrow);
 
+// The halves of a UTF-16 surrogate pair: a high one comes first.
+constexpr bool IsHighSurrogate(char16_t c) {
+  return c >= 0xD800 && c <= 0xDBFF;
+}
+constexpr bool IsLowSurrogate(char16_t c) {
+  return c >= 0xDC00 && c <= 0xDFFF;
+}
+constexpr bool IsSurrogate(char16_t c) {
+  return c >= 0xD800 && c <= 0xDFFF;
+}
+
 }  // namespace fetchling::text

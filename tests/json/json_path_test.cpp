@@ -17,7 +17,8 @@ using fetchling::json::PathError;
 std::string Steps(const JsonPath& path) {
   std::string out;
   for (const auto& step : path.steps) {
-    out += step.isIndex ? "[" + std::to_string(step.index) + "] " : step.name + " ";
+    out += step.isIndex ? "[" + std::to_string(step.index) + "] "
+                        : fetchling::text::Utf16ToUtf8(step.name) + " ";
   }
   return out;
 }

@@ -38,11 +38,11 @@ TEST(JsonQuote, EscapesWhatJsonNeedsEscaped) {
 TEST(JsonQuote, AQuotedTextParsesBackToItself) {
   const std::u16string text =
       u"Name: \"Ada\" \\ path C:\\games\\save\r\n\ttab \x01 caf\u00e9 \U0001F600 </script>";
-  auto parsed = fetchling::json::ParsedJson::Parse(Quoted(text));
+  const std::u16string quoted = Quoted(text);
+  auto parsed = fetchling::json::ParsedJson::Parse(quoted);
   auto* document = std::get_if<std::unique_ptr<const fetchling::json::ParsedJson>>(&parsed);
   ASSERT_NE(document, nullptr);
-  EXPECT_EQ(fetchling::json::ValueText(**document, (*document)->Root()),
-            fetchling::text::Utf16ToUtf8(text));
+  EXPECT_EQ(fetchling::json::ValueText(**document, (*document)->Root()), text);
 }
 
 }  // namespace

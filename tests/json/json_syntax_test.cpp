@@ -1,5 +1,4 @@
-// Where a text stops being JSON: the line, the column in characters, and why. What passes is
-// exactly what json-parser then reads.
+// Where a text stops being JSON: the line, the column in characters, and why.
 #include "json/json_syntax.hpp"
 
 #include <gtest/gtest.h>
@@ -10,8 +9,11 @@
 
 namespace {
 
-using fetchling::json::CheckJsonSyntax;
 using fetchling::json::SyntaxError;
+
+std::optional<SyntaxError> CheckJsonSyntax(const std::string& utf8) {
+  return fetchling::json::CheckJsonSyntax(fetchling::text::Utf8ToUtf16(utf8));
+}
 
 TEST(JsonSyntax, JsonPasses) {
   const std::string texts[] = {
@@ -101,6 +103,29 @@ TEST(JsonSyntax, FaultsSayLineColumnAndWhy) {
     const std::optional<SyntaxError> error = CheckJsonSyntax(c.text);
     ASSERT_TRUE(error.has_value());
     EXPECT_EQ(error->line, c.line);
+    EXPECT_EQ(error->column, c.column);
+    EXPECT_EQ(std::u16string(error->reason), c.reason);
+  }
+}
+
+// A game's text is UTF-16: a surrogate pair is one character of a column, and half of one (which
+// UTF-8 would hold as U+FFFD) is one too, and passes inside a string.
+TEST(JsonSyntax, ColumnsCountSurrogatePairsAsOneCharacter) {
+  constexpr char16_t kAfter[] = u"text after the end of the value";
+  const struct {
+    std::u16string text;
+    std::size_t column;
+    std::u16string reason;
+  } cases[] = {
+      {u"\"\U0001F600\" x", 5, kAfter},      {u"\"\xD83D\" x", 5, kAfter},
+      {u"\"\xDE00\xD83D\" x", 6, kAfter},    {u"\"\xD83D\xD83D\xDE00\" x", 6, kAfter},
+      {u"[\xD83D]", 2, u"expected a value"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(fetchling::text::Utf16ToUtf8(c.text));
+    const std::optional<SyntaxError> error = fetchling::json::CheckJsonSyntax(c.text);
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->line, 1u);
     EXPECT_EQ(error->column, c.column);
     EXPECT_EQ(std::u16string(error->reason), c.reason);
   }
