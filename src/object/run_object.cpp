@@ -17,8 +17,7 @@ bool Checked(const fusion::EditData* editData, Property property) {
 }  // namespace
 
 RunObject::RunObject(fusion::RunRecord* runRecord, const fusion::EditData* editData)
-    : runRecord(runRecord),
-      hostBridge(runRecord),
+    : hostBridge(runRecord),
       deleteIncompleteDownloadsOnDestroy(Checked(editData, kDeleteIncompleteDownloadsOnDestroy)),
       deliverEveryPendingEvent(Checked(editData, kDeliverEveryPendingEventEachFrame)),
       queries(*this, query::QuerySettings{Checked(editData, kPermitDuplicatePostParams),

@@ -158,7 +158,7 @@ class RunObject final : public query::QueryOwner {
   void QueueCompletion(std::shared_ptr<QueryRecord> query, std::optional<PendingEvent> error);
   void RehandleAfterQueueing();
 
-  fusion::RunRecord* runRecord;
+  // The host's record is reached through the bridge, which keeps it.
   HostBridge hostBridge;
   std::u16string errorText;
   std::u16string errorAction;
