@@ -53,7 +53,10 @@ step_started=$SECONDS
 on_exit() {
   local status=$?
   if ((status != 0)); then
+    end_step
     echo
+    echo "test.sh: time by step until the failure:"
+    printf '  %s\n' "${stage_times[@]}"
     echo "test.sh: FAILED at: $step (exit $status)"
   fi
 }
