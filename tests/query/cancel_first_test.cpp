@@ -3,7 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+#include <memory>
+#include <optional>
 #include <system_error>
+#include <thread>
+
+#include "query/inline_step.hpp"
 
 namespace {
 
@@ -19,6 +26,19 @@ bool IsCancellation(pplx::task<http_response>& outcome) {
     return error.error_code().value() == static_cast<int>(std::errc::operation_canceled);
   }
   return false;
+}
+
+constexpr std::chrono::seconds kGenerous{20};
+
+// The thread that ends `outcome`, once it has ended; nothing when it does not end in time.
+std::optional<std::thread::id> EndingThread(const pplx::task<http_response>& outcome) {
+  auto ended = std::make_shared<std::promise<std::thread::id>>();
+  std::future<std::thread::id> thread = ended->get_future();
+  fetchling::query::ThenInline(outcome, [ended](pplx::task<http_response>) {
+    ended->set_value(std::this_thread::get_id());
+  });
+  if (thread.wait_for(kGenerous) != std::future_status::ready) return std::nullopt;
+  return thread.get();
 }
 
 TEST(CancelFirst, ACancelWinsUnlessTheLibraryHadItsAnswerAlready) {
@@ -38,9 +58,22 @@ TEST(CancelFirst, ACancelWinsUnlessTheLibraryHadItsAnswerAlready) {
     const bool answered = c.answered;
     pplx::task<http_response> outcome = fetchling::query::CancelFirst(
         pplx::create_task(library), source.get_token(), [answered] { return answered; });
-    if (c.cancelled) source.cancel();
-    // Ends at once when the cancel won; otherwise it waits for the library's answer.
-    EXPECT_EQ(outcome.is_done(), c.cancelled && !c.answered);
+    const bool cancelWins = c.cancelled && !c.answered;
+    // A step chained to the outcome runs on the thread that ends it: never the one that
+    // cancelled, which is the game's, inside its action.
+    std::optional<std::thread::id> ending;
+    if (cancelWins) {
+      source.cancel();
+      ending = EndingThread(outcome);
+    } else if (c.cancelled) {
+      source.cancel();
+    }
+    // Ends without waiting for the library when the cancel won; otherwise it waits for its answer.
+    EXPECT_EQ(outcome.is_done(), cancelWins);
+    if (cancelWins) {
+      ASSERT_TRUE(ending.has_value()) << "the cancel did not end the wait";
+      EXPECT_NE(*ending, std::this_thread::get_id());
+    }
     // The library's answer is taken whenever it comes, even after the cancel won.
     library.set(http_response(kAnswer));
     if (c.cancelled && !c.answered) {
