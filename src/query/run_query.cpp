@@ -186,14 +186,18 @@ bool TextBodyNamesCharset(const QueryRequest& prepared) {
   return text && prepared.contentType.find(u"charset=") != std::u16string::npos;
 }
 
-// One try leaving its client's line: its request made afresh (a body from a file or memory read
-// again from its start) and sent through `library`, its redirects followed; or, with no library,
-// the cancel that took it out of the line first. A failure is the task's; nothing is thrown.
+// One try leaving its client's line (told to `departures`): its request made afresh (a body from a
+// file or memory read again from its start) and sent through `library`, its redirects followed; or,
+// with no library, the cancel that took it out of the line first. A failure is the task's; nothing
+// is thrown.
 pplx::task<web::http::http_response> SendTry(const std::shared_ptr<QueryRecord>& query,
                                              const std::shared_ptr<OriginClient::Turn>& turn,
                                              web::http::client::http_client* library,
-                                             std::size_t limit) {
+                                             std::size_t limit,
+                                             RunningQueries::Departures& departures) {
   try {
+    // The first try's departure: from now on the query has progress to read.
+    if (query->tries == 0) departures.Left(query);
     ++query->tries;
     query->betweenTries = false;
     // From here on the chain tells the client when the try has ended.
@@ -328,18 +332,22 @@ void QueryEngine::Start(std::shared_ptr<QueryRecord> query) {
   const std::size_t limit = query->request.maxRedirects
                                 ? static_cast<std::size_t>(*query->request.maxRedirects)
                                 : web::http::client::http_client_config().max_redirects();
-  // Each try waits its turn on the client as no more than this; its request is made then.
-  auto queue = [query, client, limit](TryReady ready) {
+  // Each try waits its turn on the client as no more than this; its request is made then, and
+  // the running list told that the query has progress from now on.
+  auto queue = [query, client, limit, departures = running.DepartureBoard()](TryReady ready) {
     // Known from the start, as the game reads it while the query waits.
     query->progress.uploadTotal = UploadTotal(query->request);
     client->Queue(
-        [query, limit, ready = std::move(ready)](const std::shared_ptr<OriginClient::Turn>& turn,
-                                                 web::http::client::http_client* library) {
-          ready(SendTry(query, turn, library, limit));
+        [query, limit, departures, ready = std::move(ready)](
+            const std::shared_ptr<OriginClient::Turn>& turn,
+            web::http::client::http_client* library) {
+          ready(SendTry(query, turn, library, limit, *departures));
         },
         query->transferSource.get_token());
   };
-  running.Add(query);
+  const std::uint64_t uploadTotal = UploadTotal(query->request);
+  query->progress.uploadTotal = uploadTotal;
+  running.AddWaiting(query, uploadTotal);
   try {
     SendTries(link, query, std::move(queue),
               query->request.retry.retries > 0 ? timer : std::shared_ptr<RetryTimer>());

@@ -121,4 +121,57 @@ TEST(SharedConnections, CancellingWaitingQueriesKeepsTheLimit) {
   EXPECT_EQ(server.Received().size(), static_cast<std::size_t>(kLimit + kWaiting / 2));
 }
 
+// A query waiting its turn has sent nothing and received nothing, but its body's size is known:
+// the progress over a prefix counts it with the rest, as it comes, leaves its line and goes, the
+// counts of a prefix read before staying exact, also once more prefixes than are kept were read.
+TEST(SharedConnections, WaitingQueriesCountInTheProgressOfTheirPrefix) {
+  using fetchling_test::kRunningNumBytesUploaded;
+  using fetchling_test::kRunningPercentUploaded;
+  using fetchling_test::kRunningTotalQueries;
+  using fetchling_test::kRunningUploadingQueries;
+  LoopbackServer server;
+  Reply held;
+  held.hold = true;
+  server.Route("/held", fetchling::testing::Always(held));
+  QueryGame game;
+  const auto total = [&](std::u16string prefix) {
+    return game.Integer(kRunningTotalQueries, {std::move(prefix)});
+  };
+  EXPECT_EQ(total(u"Up"), 0) << "read before any query, so that its count is kept";
+  for (int i = 0; i < kLimit; ++i) {
+    game.Run(u"GET", server.Url("/held"), u"held" + Wide(std::to_string(i)));
+  }
+  ASSERT_TRUE(server.WaitForRequests(kLimit, fetchling_test::kGenerous));
+  constexpr int kUploads = 6;
+  for (int i = 0; i < kUploads; ++i) {
+    game.SetBodyText(std::u16string(100, u'x'), u"text/plain");
+    game.Run(u"POST", server.Url("/held"), u"up" + Wide(std::to_string(i)));
+  }
+  game.Run(u"GET", server.Url("/held"), u"upget");
+  EXPECT_EQ(total(u"UP"), kUploads + 1);
+  EXPECT_EQ(total(u""), kLimit + kUploads + 1);
+  EXPECT_EQ(game.Integer(kRunningUploadingQueries, {std::u16string(u"up")}), kUploads)
+      << "each body waits to be sent whole; the GET has none";
+  EXPECT_EQ(game.Integer(kRunningNumBytesUploaded, {std::u16string(u"up")}), 0);
+  EXPECT_FLOAT_EQ(game.Number(kRunningPercentUploaded, {std::u16string(u"up")}), 0.0f);
+  // More prefixes read than are kept: the first ones are counted afresh when read again.
+  for (int i = 0; i < 40; ++i) total(u"held" + Wide(std::to_string(i)));
+  game.Cancel(u"up1", 1);
+  game.Cancel(u"upget", 1);
+  ASSERT_TRUE(game.RunUntil([&] { return total(u"") == kLimit + kUploads - 1; }));
+  EXPECT_EQ(total(u"up"), kUploads - 1);
+  EXPECT_EQ(total(u"held1"), 11) << "held1 and held10 to held19";
+  EXPECT_EQ(game.Integer(kRunningUploadingQueries, {std::u16string(u"up")}), kUploads - 1);
+  // Once the held ones end, the waiting ones are sent, and their bodies counted as they go.
+  game.Cancel(u"held", 1);
+  ASSERT_TRUE(game.RunUntil([&] { return total(u"held") == 0; }));
+  ASSERT_TRUE(server.WaitForRequests(kLimit + kUploads - 1, fetchling_test::kGenerous));
+  ASSERT_TRUE(game.RunUntil([&] {
+    return game.Integer(kRunningNumBytesUploaded, {std::u16string(u"up")}) == 100 * (kUploads - 1);
+  }));
+  EXPECT_EQ(game.Integer(kRunningUploadingQueries, {std::u16string(u"up")}), 0);
+  EXPECT_FLOAT_EQ(game.Number(kRunningPercentUploaded, {std::u16string(u"up")}), 100.0f);
+  game.Destroy();
+}
+
 }  // namespace
