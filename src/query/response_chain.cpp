@@ -179,7 +179,10 @@ void ReceiveBody(QueryRecord& query, Stage& stage, const http_response& whole) {
     if (BodyBrokeOff(query, whole)) throw RefusedBody(kBodyBrokeOff, true);
   }
   stage = Stage::Text;
-  query.response.content = BodyText(query.response.contentType, query.response.bytes);
+  std::optional<std::u16string> text = BodyText(query.response.contentType, query.response.bytes);
+  // A refused decoding leaves the text empty, without a report, as a failure at this stage does.
+  if (!text) return;
+  query.response.content = std::move(*text);
   // Its size in bytes as UTF-16; a download's size is that of its file.
   if (!query.request.isFileDownload) {
     query.progress.downloadTotal = 2 * static_cast<std::uint64_t>(query.response.content.size());
