@@ -30,16 +30,25 @@ bool IsCancellation(pplx::task<http_response>& outcome) {
 
 constexpr std::chrono::seconds kGenerous{20};
 
-// The thread that ends `outcome`, once it has ended; nothing when it does not end in time.
-std::optional<std::thread::id> EndingThread(const pplx::task<http_response>& outcome) {
-  auto ended = std::make_shared<std::promise<std::thread::id>>();
-  std::future<std::thread::id> thread = ended->get_future();
-  fetchling::query::ThenInline(outcome, [ended](pplx::task<http_response>) {
-    ended->set_value(std::this_thread::get_id());
-  });
-  if (thread.wait_for(kGenerous) != std::future_status::ready) return std::nullopt;
-  return thread.get();
-}
+// Tells the thread that ends `outcome`, on which a step chained to it now runs.
+class EndingThread {
+ public:
+  explicit EndingThread(const pplx::task<http_response>& outcome) {
+    auto ended = std::make_shared<std::promise<std::thread::id>>();
+    thread_ = ended->get_future();
+    fetchling::query::ThenInline(outcome, [ended](pplx::task<http_response>) {
+      ended->set_value(std::this_thread::get_id());
+    });
+  }
+  // Nothing when it has not ended in time.
+  std::optional<std::thread::id> Wait() {
+    if (thread_.wait_for(kGenerous) != std::future_status::ready) return std::nullopt;
+    return thread_.get();
+  }
+
+ private:
+  std::future<std::thread::id> thread_;
+};
 
 TEST(CancelFirst, ACancelWinsUnlessTheLibraryHadItsAnswerAlready) {
   const struct {
@@ -61,18 +70,15 @@ TEST(CancelFirst, ACancelWinsUnlessTheLibraryHadItsAnswerAlready) {
     const bool cancelWins = c.cancelled && !c.answered;
     // A step chained to the outcome runs on the thread that ends it: never the one that
     // cancelled, which is the game's, inside its action.
-    std::optional<std::thread::id> ending;
-    if (cancelWins) {
-      source.cancel();
-      ending = EndingThread(outcome);
-    } else if (c.cancelled) {
-      source.cancel();
-    }
+    EndingThread ending(outcome);
+    if (c.cancelled) source.cancel();
+    const std::optional<std::thread::id> endedOn =
+        cancelWins ? ending.Wait() : std::optional<std::thread::id>();
     // Ends without waiting for the library when the cancel won; otherwise it waits for its answer.
     EXPECT_EQ(outcome.is_done(), cancelWins);
     if (cancelWins) {
-      ASSERT_TRUE(ending.has_value()) << "the cancel did not end the wait";
-      EXPECT_NE(*ending, std::this_thread::get_id());
+      ASSERT_TRUE(endedOn.has_value()) << "the cancel did not end the wait";
+      EXPECT_NE(*endedOn, std::this_thread::get_id());
     }
     // The library's answer is taken whenever it comes, even after the cancel won.
     library.set(http_response(kAnswer));
