@@ -345,9 +345,7 @@ void QueryEngine::Start(std::shared_ptr<QueryRecord> query) {
         },
         query->transferSource.get_token());
   };
-  const std::uint64_t uploadTotal = UploadTotal(query->request);
-  query->progress.uploadTotal = uploadTotal;
-  running.AddWaiting(query, uploadTotal);
+  running.AddWaiting(query, UploadTotal(query->request));
   try {
     SendTries(link, query, std::move(queue),
               query->request.retry.retries > 0 ? timer : std::shared_ptr<RetryTimer>());
