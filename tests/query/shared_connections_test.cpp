@@ -174,4 +174,33 @@ TEST(SharedConnections, WaitingQueriesCountInTheProgressOfTheirPrefix) {
   game.Destroy();
 }
 
+// Each place that frees up on the wire goes to the query that has waited longest; one cancelled
+// while it waited is passed over.
+TEST(SharedConnections, WaitingQueriesAreSentInTheOrderTheyStarted) {
+  LoopbackServer server;
+  Reply held;
+  held.hold = true;
+  server.Route("/held", fetchling::testing::Always(held));
+  QueryGame game;
+  const auto twoDigits = [](int i) { return Wide((i < 10 ? "0" : "") + std::to_string(i)); };
+  for (int i = 0; i < kLimit; ++i) game.Run(u"GET", server.Url("/held"), u"h" + twoDigits(i));
+  ASSERT_TRUE(server.WaitForRequests(kLimit, fetchling_test::kGenerous));
+  constexpr int kWaiting = 6;
+  for (int i = 0; i < kWaiting; ++i) {
+    game.Run(u"GET", server.Url("/held?n=" + std::to_string(i)), u"w" + Wide(std::to_string(i)));
+  }
+  game.Cancel(u"w2", 1);
+  // One place at a time: the server has the next waiting query before another place frees up.
+  for (int freed = 0; freed < kWaiting - 1; ++freed) {
+    game.Cancel(u"h" + twoDigits(freed), 1);
+    ASSERT_TRUE(server.WaitForRequests(kLimit + freed + 1, fetchling_test::kGenerous));
+  }
+  std::vector<std::string> sent;
+  for (const fetchling::testing::ReceivedRequest& received : server.Received()) {
+    if (const auto n = received.QueryValue("n")) sent.push_back(*n);
+  }
+  EXPECT_EQ(sent, (std::vector<std::string>{"0", "1", "3", "4", "5"}));
+  game.Destroy();
+}
+
 }  // namespace
