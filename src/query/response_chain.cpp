@@ -243,6 +243,27 @@ std::optional<std::u16string> ErrorStatus(const QueryRecord& query) {
 
 void Chain(const std::shared_ptr<Tries>& tries, pplx::task<http_response> response);
 
+// Chains a try's reception on a pool thread, where nothing may escape. When not even the chain
+// fits in memory, the query ends at once, failed, so that it still has its one outcome: a chain
+// that throws has not reached its last step, which alone finishes the query.
+void ChainOrGiveUp(const std::shared_ptr<Tries>& tries, pplx::task<http_response> response) {
+  try {
+    Chain(tries, std::move(response));
+    return;
+  } catch (const std::bad_alloc&) {  // NOLINT(bugprone-empty-catch): the query ends below.
+  }
+  QueryRecord& query = *tries->query;
+  query.failed = true;
+  if (query.turn) query.turn->End();
+  query.finished = true;
+  try {
+    tries->owner->FinishQuery(tries->query);
+  } catch (const std::bad_alloc&) {  // NOLINT(bugprone-empty-catch)
+    // Nothing is left to tell the game with; the object's destruction stops waiting for the query
+    // at its bound.
+  }
+}
+
 // Sends the query again once `wait` has passed, unless it is cancelled first; false when no wait
 // can be had (the object is going).
 bool TryAgain(const std::shared_ptr<Tries>& tries, std::chrono::milliseconds wait) {
@@ -259,9 +280,9 @@ bool TryAgain(const std::shared_ptr<Tries>& tries, std::chrono::milliseconds wai
         throw web::http::http_exception(static_cast<int>(std::errc::operation_canceled),
                                         std::generic_category());
       }
-      tries->queue([tries](TryResponse response) { Chain(tries, std::move(response)); });
+      tries->queue([tries](TryResponse response) { ChainOrGiveUp(tries, std::move(response)); });
     } catch (...) {
-      Chain(tries, pplx::task_from_exception<http_response>(std::current_exception()));
+      ChainOrGiveUp(tries, pplx::task_from_exception<http_response>(std::current_exception()));
     }
   });
   return true;
@@ -373,7 +394,7 @@ void SendTries(std::shared_ptr<OwnerLink> owner, std::shared_ptr<QueryRecord> qu
                const std::shared_ptr<RetryTimer>& timer) {
   const auto tries = std::make_shared<Tries>(
       Tries{std::move(owner), std::move(query), std::move(queue), timer, timer != nullptr});
-  tries->queue([tries](TryResponse response) { Chain(tries, std::move(response)); });
+  tries->queue([tries](TryResponse response) { ChainOrGiveUp(tries, std::move(response)); });
 }
 
 void AttachResponseChain(std::shared_ptr<OwnerLink> owner, std::shared_ptr<QueryRecord> query,
@@ -384,7 +405,7 @@ void AttachResponseChain(std::shared_ptr<OwnerLink> owner, std::shared_ptr<Query
       std::make_shared<Tries>(Tries{std::move(owner), std::move(query), {}, {}, false});
   pplx::task<http_response> passed =
       response.then([](pplx::task<http_response> ended) { return ended; });
-  pplx::create_task([tries, passed] { Chain(tries, passed); });
+  pplx::create_task([tries, passed] { ChainOrGiveUp(tries, passed); });
 }
 
 }  // namespace fetchling::query
