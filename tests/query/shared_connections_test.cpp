@@ -5,6 +5,7 @@
 #include <atomic>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "query/origin_client.hpp"
@@ -23,6 +24,14 @@ using fetchling_test::QueryGame;
 using fetchling_test::Wide;
 
 constexpr int kLimit = static_cast<int>(OriginClient::kConnectionLimit);
+
+// A query's name: `stem` and then `number`. Appended, since GCC 12 for 32-bit Windows takes the
+// insert of `u"stem" + text` for an overlapping copy and refuses it.
+std::u16string Named(std::u16string_view stem, const std::string& number) {
+  std::u16string name(stem);
+  name += Wide(number);
+  return name;
+}
 
 // The library puts a connection back in its pool a moment after the response has ended, so a
 // query started in that moment may open another: the figures are bounds, not exact counts.
@@ -62,10 +71,10 @@ TEST(SharedConnections, AQueryWaitingItsTurnIsCancelledAtOnce) {
   server.Route("/held", fetchling::testing::Always(held));
   QueryGame game;
   for (int i = 0; i <= kLimit; ++i) {
-    game.Run(u"GET", server.Url("/held"), u"h" + Wide(std::to_string(i)));
+    game.Run(u"GET", server.Url("/held"), Named(u"h", std::to_string(i)));
   }
   ASSERT_TRUE(server.WaitForRequests(kLimit, fetchling_test::kGenerous));
-  const std::u16string last = u"h" + Wide(std::to_string(kLimit));
+  const std::u16string last = Named(u"h", std::to_string(kLimit));
   game.Cancel(last, 1);
   ASSERT_TRUE(game.RunUntil([&] {
     return game.Integer(fetchling_test::kRunningTotalQueries, {std::u16string()}) == kLimit;
@@ -94,13 +103,13 @@ TEST(SharedConnections, CancellingWaitingQueriesKeepsTheLimit) {
   });
   QueryGame game;
   for (int i = 0; i < kLimit; ++i) {
-    game.Run(u"GET", server.Url("/held"), u"held" + Wide(std::to_string(i)));
+    game.Run(u"GET", server.Url("/held"), Named(u"held", std::to_string(i)));
   }
   ASSERT_TRUE(server.WaitForRequests(kLimit, fetchling_test::kGenerous));
   constexpr int kWaiting = 2 * kLimit;
   for (int i = 0; i < kWaiting; ++i) {
     const std::string n = std::to_string(i);
-    game.Run(u"GET", server.Url("/waiting?n=" + n), (i % 2 == 0 ? u"keep" : u"drop") + Wide(n));
+    game.Run(u"GET", server.Url("/waiting?n=" + n), Named(i % 2 == 0 ? u"keep" : u"drop", n));
   }
   game.Cancel(u"drop", 1);
   ASSERT_TRUE(game.RunUntil([&] { return static_cast<int>(game.errors.size()) == kWaiting / 2; }));
@@ -139,13 +148,13 @@ TEST(SharedConnections, WaitingQueriesCountInTheProgressOfTheirPrefix) {
   };
   EXPECT_EQ(total(u"Up"), 0) << "read before any query, so that its count is kept";
   for (int i = 0; i < kLimit; ++i) {
-    game.Run(u"GET", server.Url("/held"), u"held" + Wide(std::to_string(i)));
+    game.Run(u"GET", server.Url("/held"), Named(u"held", std::to_string(i)));
   }
   ASSERT_TRUE(server.WaitForRequests(kLimit, fetchling_test::kGenerous));
   constexpr int kUploads = 6;
   for (int i = 0; i < kUploads; ++i) {
     game.SetBodyText(std::u16string(100, u'x'), u"text/plain");
-    game.Run(u"POST", server.Url("/held"), u"up" + Wide(std::to_string(i)));
+    game.Run(u"POST", server.Url("/held"), Named(u"up", std::to_string(i)));
   }
   game.Run(u"GET", server.Url("/held"), u"upget");
   EXPECT_EQ(total(u"UP"), kUploads + 1);
@@ -155,7 +164,7 @@ TEST(SharedConnections, WaitingQueriesCountInTheProgressOfTheirPrefix) {
   EXPECT_EQ(game.Integer(kRunningNumBytesUploaded, {std::u16string(u"up")}), 0);
   EXPECT_FLOAT_EQ(game.Number(kRunningPercentUploaded, {std::u16string(u"up")}), 0.0f);
   // More prefixes read than are kept: the first ones are counted afresh when read again.
-  for (int i = 0; i < 40; ++i) total(u"held" + Wide(std::to_string(i)));
+  for (int i = 0; i < 40; ++i) total(Named(u"held", std::to_string(i)));
   game.Cancel(u"up1", 1);
   game.Cancel(u"upget", 1);
   ASSERT_TRUE(game.RunUntil([&] { return total(u"") == kLimit + kUploads - 1; }));
@@ -182,17 +191,17 @@ TEST(SharedConnections, WaitingQueriesAreSentInTheOrderTheyStarted) {
   held.hold = true;
   server.Route("/held", fetchling::testing::Always(held));
   QueryGame game;
-  const auto twoDigits = [](int i) { return Wide((i < 10 ? "0" : "") + std::to_string(i)); };
-  for (int i = 0; i < kLimit; ++i) game.Run(u"GET", server.Url("/held"), u"h" + twoDigits(i));
+  const auto twoDigits = [](int i) { return (i < 10 ? "0" : "") + std::to_string(i); };
+  for (int i = 0; i < kLimit; ++i) game.Run(u"GET", server.Url("/held"), Named(u"h", twoDigits(i)));
   ASSERT_TRUE(server.WaitForRequests(kLimit, fetchling_test::kGenerous));
   constexpr int kWaiting = 6;
   for (int i = 0; i < kWaiting; ++i) {
-    game.Run(u"GET", server.Url("/held?n=" + std::to_string(i)), u"w" + Wide(std::to_string(i)));
+    game.Run(u"GET", server.Url("/held?n=" + std::to_string(i)), Named(u"w", std::to_string(i)));
   }
   game.Cancel(u"w2", 1);
   // One place at a time: the server has the next waiting query before another place frees up.
   for (int freed = 0; freed < kWaiting - 1; ++freed) {
-    game.Cancel(u"h" + twoDigits(freed), 1);
+    game.Cancel(Named(u"h", twoDigits(freed)), 1);
     ASSERT_TRUE(server.WaitForRequests(kLimit + freed + 1, fetchling_test::kGenerous));
   }
   std::vector<std::string> sent;
