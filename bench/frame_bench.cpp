@@ -82,9 +82,7 @@ void ProgressOverRunningQueries(benchmark::State& state) {
 }
 BENCHMARK(ProgressOverRunningQueries)
     ->ArgName("expression")
-    ->Arg(kRunningTotalQueries)
-    ->Arg(kRunningPercentDownloaded)
-    ->Arg(kRunningNumBytesDownloaded)
+    ->DenseRange(kRunningTotalQueries, kRunningNumBytesUploaded)
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

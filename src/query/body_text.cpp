@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
-#include <stdexcept>
+#include <optional>
 
 #include "query/library_text.hpp"
 #include "text/ascii_case.hpp"
@@ -82,15 +82,16 @@ MediaType ReadContentType(std::u16string_view contentType) {
   return {type, charset};
 }
 
-Charset CharsetOf(std::u16string_view name) {
+// Nothing for a charset the library refuses, without handing it one it may misread (an empty
+// one).
+std::optional<Charset> CharsetOf(std::u16string_view name) {
   static constexpr std::array<std::u16string_view, 3> kUtf8 = {u"utf-8", u"us-ascii", u"ascii"};
   static constexpr std::array<std::u16string_view, 3> kUtf16 = {u"utf-16", u"utf-16le",
                                                                 u"utf-16be"};
   if (IsOneOf(name, kUtf8)) return Charset::Utf8;
   if (text::EqualsIgnoringAsciiCase(name, u"iso-8859-1")) return Charset::Latin1;
   if (IsOneOf(name, kUtf16)) return Charset::LeftToLibrary;
-  // The library's refusal, without handing it a charset it may misread (an empty one).
-  throw std::runtime_error("Characterset is not supported.");
+  return std::nullopt;
 }
 
 // Where bytes [0, end) can be cut without splitting a character: after its last whole one. The
@@ -144,13 +145,16 @@ std::u16string LibraryText(std::u16string_view contentType,
 
 }  // namespace
 
-std::u16string BodyText(std::u16string_view contentType, const std::vector<std::uint8_t>& bytes) {
+std::optional<std::u16string> BodyText(std::u16string_view contentType,
+                                       const std::vector<std::uint8_t>& bytes) {
   const MediaType media = ReadContentType(contentType);
-  if (media.type.empty() || bytes.empty()) return {};
-  if (!IsTextual(media.type)) {
-    throw std::runtime_error("Incorrect Content-Type: must be textual to extract_string.");
-  }
-  switch (CharsetOf(media.charset)) {
+  if (media.type.empty() || bytes.empty()) return std::u16string();
+  // Refused as the library refuses them, but told without an exception: most bodies that are not
+  // text (images, game data) come here, and each throw costs more than the rest of the body.
+  if (!IsTextual(media.type)) return std::nullopt;
+  const std::optional<Charset> charset = CharsetOf(media.charset);
+  if (!charset) return std::nullopt;
+  switch (*charset) {
     case Charset::Utf8:
       return Utf8Text(bytes);
     case Charset::Latin1:

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,8 +13,9 @@
 namespace fetchling::query {
 
 // The text of a whole body with the Content-Type `contentType`. Empty when there is no content
-// type or no body. Throws, as the library does, for a type that is not text, a charset it does
-// not know, and bytes that are not in that charset.
-std::u16string BodyText(std::u16string_view contentType, const std::vector<std::uint8_t>& bytes);
+// type or no body. Nothing for what the library refuses to decode: a type that is not text, a
+// charset it does not know; it throws, as the library does, for bytes that are not in the charset.
+std::optional<std::u16string> BodyText(std::u16string_view contentType,
+                                       const std::vector<std::uint8_t>& bytes);
 
 }  // namespace fetchling::query

@@ -6,6 +6,8 @@
 #include <optional>
 #include <system_error>
 
+#include "query/inline_step.hpp"
+
 namespace fetchling::query {
 namespace {
 
@@ -23,7 +25,8 @@ pplx::task<web::http::http_response> CancelFirst(pplx::task<web::http::http_resp
                                                  const pplx::cancellation_token& token,
                                                  std::function<bool()> answered) {
   const auto first = std::make_shared<FirstOutcome>();
-  library.then([first](pplx::task<web::http::http_response> ended) {
+  // On the thread that ends the library's task, which is one of the pool's.
+  ThenInline(library, [first](pplx::task<web::http::http_response> ended) {
     // Read in any case, so that a failure that comes second still counts as seen.
     std::optional<web::http::http_response> response;
     std::exception_ptr failure;
@@ -41,11 +44,15 @@ pplx::task<web::http::http_response> CancelFirst(pplx::task<web::http::http_resp
   });
   if (token.is_cancelable()) {
     // The failure the library gives for a cancelled request, so that it reads the same.
+    // The cancel is decided at once; what follows it runs on a pool thread, as the rest of the
+    // chain does, not inside the game's action that cancelled.
     token.register_callback([first, answered = std::move(answered)] {
       if (answered && answered()) return;
       if (first->taken.exchange(true)) return;
-      first->event.set_exception(std::make_exception_ptr(web::http::http_exception(
-          static_cast<int>(std::errc::operation_canceled), std::generic_category())));
+      pplx::create_task([first] {
+        first->event.set_exception(std::make_exception_ptr(web::http::http_exception(
+            static_cast<int>(std::errc::operation_canceled), std::generic_category())));
+      });
     });
   }
   return pplx::create_task(first->event);

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "query/cookie_passing.hpp"
+#include "query/inline_step.hpp"
 #include "query/wire_address.hpp"
 #include "text/ascii_case.hpp"
 
@@ -71,8 +72,9 @@ pplx::task<http_response> Follow(const std::shared_ptr<QueryRecord>& query,
                                  const HopRequest& makeRequest, const web::uri& origin,
                                  const web::uri& address, pplx::task<http_response> sent,
                                  std::size_t limit, bool leftOrigin) {
-  return sent.then([query, config, makeRequest, origin, address, limit,
-                    leftOrigin](http_response response) {
+  // On the thread that ends the library's task, which is one of the pool's.
+  return ThenInline(sent, [query, config, makeRequest, origin, address, limit,
+                           leftOrigin](http_response response) {
     const std::shared_ptr<cookies::CookieJar>& jar = query->request.cookies;
     // Every hop's cookies are kept, the redirects' too (a login often sets its cookie on one).
     if (jar) TakeCookies(response, *jar, address);

@@ -1,8 +1,5 @@
 #include "query/origin_client.hpp"
 
-#include <algorithm>
-#include <exception>
-#include <system_error>
 #include <utility>
 
 namespace fetchling::query {
@@ -15,8 +12,7 @@ void OriginClient::Turn::End() {
   if (const std::shared_ptr<OriginClient> owner = client.lock()) owner->End(*this);
 }
 
-OriginClient::Sending OriginClient::Request(web::http::http_request request,
-                                            pplx::cancellation_token token) {
+void OriginClient::Queue(Start start, const pplx::cancellation_token& token) {
   const auto turn = std::make_shared<Turn>();
   turn->client = weak_from_this();
   bool inLine = false;
@@ -25,8 +21,7 @@ OriginClient::Sending OriginClient::Request(web::http::http_request request,
     inLine = onTheWire == kConnectionLimit;
     if (inLine) {
       turn->state = Turn::State::InLine;
-      turn->request = std::move(request);
-      turn->token = token;
+      turn->start = std::move(start);
       line.push_back(turn);
     } else {
       ++onTheWire;
@@ -34,12 +29,14 @@ OriginClient::Sending OriginClient::Request(web::http::http_request request,
   }
   // Not the turn's state: once in line, another request's end may send it at any moment.
   if (!inLine) {
+    // Handed to the pool: the request and its chain are made there, not in the game's action.
     try {
-      return {client.request(request, token), turn};
+      Post(turn, std::move(start), true);
     } catch (...) {
       End(*turn);
       throw;
     }
+    return;
   }
   // Outside the lock: a token cancelled already runs the callback at once. Held weakly, since
   // the token outlives the wait and must not keep the request alive.
@@ -52,63 +49,47 @@ OriginClient::Sending OriginClient::Request(web::http::http_request request,
       if (owner && which) owner->Cancel(which);
     });
   }
-  return {pplx::create_task(turn->response), turn};
 }
 
 void OriginClient::End(Turn& turn) {
   std::shared_ptr<Turn> next;
-  web::http::http_request request;
   {
     std::lock_guard<std::mutex> guard(mutex);
     const Turn::State was = std::exchange(turn.state, Turn::State::Over);
-    if (was == Turn::State::InLine) {
-      // It never had a place: the line only loses it.
-      line.erase(std::find_if(line.begin(), line.end(), [&turn](const std::shared_ptr<Turn>& one) {
-        return one.get() == &turn;
-      }));
-      return;
+    // A turn still in line never had a place: it is passed over when the line reaches it.
+    if (was != Turn::State::OnTheWire) return;
+    // The ended request's place goes to the first in line that is still waiting.
+    while (!line.empty() && !next) {
+      if (line.front()->state == Turn::State::InLine) next = line.front();
+      line.pop_front();
     }
-    if (was == Turn::State::Over) return;
-    if (line.empty()) {
+    if (!next) {
       --onTheWire;
       return;
     }
-    // The ended request's place goes to the first in line.
-    next = line.front();
-    line.pop_front();
     next->state = Turn::State::OnTheWire;
-    request = std::move(next->request);
   }
-  Send(next, std::move(request));
+  // On this thread: the end of a request comes from its chain, on a pool thread.
+  std::exchange(next->start, nullptr)(next, &client);
 }
 
 void OriginClient::Cancel(const std::shared_ptr<Turn>& turn) {
+  Start start;
   {
     std::lock_guard<std::mutex> guard(mutex);
     if (turn->state != Turn::State::InLine) return;  // on the wire already, or over
-    line.erase(std::find(line.begin(), line.end(), turn));
     turn->state = Turn::State::Over;
-    turn->request = web::http::http_request();
+    start = std::exchange(turn->start, nullptr);
   }
-  // The failure the library gives for a cancelled request, so that it reads the same.
-  turn->response.set_exception(std::make_exception_ptr(web::http::http_exception(
-      static_cast<int>(std::errc::operation_canceled), std::generic_category())));
+  // The cancel comes on the game's thread; what follows it runs where the rest of chains do.
+  Post(turn, std::move(start), false);
 }
 
-void OriginClient::Send(const std::shared_ptr<Turn>& turn, web::http::http_request request) {
-  const pplx::task_completion_event<web::http::http_response> response = turn->response;
-  try {
-    client.request(request, turn->token)
-        .then([response](pplx::task<web::http::http_response> sent) {
-          try {
-            response.set(sent.get());
-          } catch (...) {
-            response.set_exception(std::current_exception());
-          }
-        });
-  } catch (...) {
-    response.set_exception(std::current_exception());
-  }
+void OriginClient::Post(std::shared_ptr<Turn> turn, Start start, bool sent) {
+  std::shared_ptr<OriginClient> self = sent ? shared_from_this() : nullptr;
+  pplx::create_task([turn = std::move(turn), start = std::move(start), self = std::move(self)] {
+    start(turn, self ? &self->client : nullptr);
+  });
 }
 
 }  // namespace fetchling::query

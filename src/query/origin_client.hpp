@@ -2,13 +2,16 @@
 // they reuse its keep-alive connections instead of opening one each. It also bounds how many of
 // its requests are on the wire at once: the HTTP library opens a connection for every request it
 // is given, however many run, and a game that starts a thousand queries would open a thousand.
-// The others wait their turn in order; a cancelled one leaves the line without being sent.
+// The others wait their turn in order, as no more than a record and what makes their request:
+// the request, its task and its chain are made only when the turn comes. A cancelled one leaves
+// the line without being sent.
 #pragma once
 
 #include <cpprest/http_client.h>
 
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -19,12 +22,19 @@ class OriginClient : public std::enable_shared_from_this<OriginClient> {
   // The most requests of one client on the wire at once, so the most connections it opens.
   static constexpr std::size_t kConnectionLimit = 32;
 
+  class Turn;
+  // What a request does once it leaves the line, always on one of the task pool's threads, and
+  // without throwing: `library` is the client to send it through now that its turn has come, or
+  // null when it was cancelled first (its turn is over then).
+  using Start = std::function<void(const std::shared_ptr<Turn>& turn,
+                                   web::http::client::http_client* library)>;
+
   // One request's place: in line, then on the wire, until it ends.
   class Turn {
    public:
     // The request has ended (its response was taken in whole, or it failed or was cancelled):
-    // a place it held on the wire goes to the first in line; one still in line is left. Only
-    // the first call counts.
+    // a place it held on the wire goes to the first in line, whose start runs on this thread;
+    // one still in line is left. Only the first call counts.
     void End();
 
    private:
@@ -33,30 +43,24 @@ class OriginClient : public std::enable_shared_from_this<OriginClient> {
 
     std::weak_ptr<OriginClient> client;
     State state = State::OnTheWire;  // under the client's mutex
-    // While in line: what to send when its turn comes.
-    web::http::http_request request;
-    pplx::cancellation_token token = pplx::cancellation_token::none();
-    pplx::task_completion_event<web::http::http_response> response;
-  };
-
-  struct Sending {
-    pplx::task<web::http::http_response> response;
-    // To be ended once the response is over, whatever became of it.
-    std::shared_ptr<Turn> turn;
+    // While in line: what to do when it leaves.
+    Start start;
   };
 
   // Throws, as the library does, when `origin` is not an http or https address with a host.
   OriginClient(const web::uri& origin, const web::http::client::http_client_config& config);
 
-  // Sends `request` now, or once a request before it has ended; when `token` is cancelled
-  // before then, it is never sent and its response fails as the library's cancelled one does.
-  Sending Request(web::http::http_request request, pplx::cancellation_token token);
+  // Runs `start` with the library's client on a pool thread now, when a place on the wire is
+  // free, or once a request before it has ended; when `token` is cancelled before then, it leaves
+  // the line and runs without one.
+  void Queue(Start start, const pplx::cancellation_token& token);
 
  private:
   void End(Turn& turn);
-  // Takes `turn` out of the line, when it is still there, and fails its response.
+  // Takes `turn` out of the line, when it is still there, and runs its start without a client.
   void Cancel(const std::shared_ptr<Turn>& turn);
-  void Send(const std::shared_ptr<Turn>& turn, web::http::http_request request);
+  // Runs `start` for `turn` on a pool thread, sent through the library's client or not.
+  void Post(std::shared_ptr<Turn> turn, Start start, bool sent);
 
   web::http::client::http_client client;
   std::mutex mutex;

@@ -1,5 +1,5 @@
 // Progress of the running queries whose name starts with a prefix. Counters are read without a
-// lock: each is the last whole value a worker thread stored.
+// lock: each is the last whole value a worker thread stored. The counting is RunningQueries'.
 #include <limits>
 
 #include "query/query_engine.hpp"
@@ -10,47 +10,18 @@ namespace {
 
 constexpr std::uint64_t kLargestResult = std::numeric_limits<std::int32_t>::max();
 
-struct Totals {
-  bool matched = false;
-  std::uint64_t done = 0;
-  std::uint64_t total = 0;
-};
-
-using Counter = std::atomic<std::uint64_t> QueryProgress::*;
-
 struct Direction {
-  Counter done;
-  Counter total;
+  Transfer transfer;
   const char16_t* percentAction;
   const char16_t* bytesAction;
   const char16_t* bytesUnit;  // the two "greater than 2GB" messages differ in this word
 };
 
-const Direction kDownload{&QueryProgress::bytesDownloaded, &QueryProgress::downloadTotal,
+const Direction kDownload{Transfer::Download,
                           u"Getting query/queries progress in percentage downloaded",
                           u"Getting query/queries progress in bytes downloaded", u""};
-const Direction kUpload{&QueryProgress::bytesUploaded, &QueryProgress::uploadTotal,
-                        u"Getting query/queries progress in percentage uploaded",
+const Direction kUpload{Transfer::Upload, u"Getting query/queries progress in percentage uploaded",
                         u"Getting query/queries progress in bytes uploaded", u" bytes"};
-
-Totals Sum(const RunningQueries& queries, std::u16string_view prefix, const Direction& direction) {
-  Totals totals;
-  queries.ForEachNamed(prefix, [&](const QueryRecord& query) {
-    totals.matched = true;
-    totals.done += (query.progress.*direction.done).load();
-    totals.total += (query.progress.*direction.total).load();
-  });
-  return totals;
-}
-
-std::int32_t CountUnfinished(const RunningQueries& queries, std::u16string_view prefix,
-                             const Direction& direction) {
-  std::int32_t count = 0;
-  queries.ForEachNamed(prefix, [&](const QueryRecord& query) {
-    if ((query.progress.*direction.done).load() < (query.progress.*direction.total).load()) ++count;
-  });
-  return count;
-}
 
 void ReportNoMatch(QueryOwner& owner, std::u16string_view prefix, const char16_t* action) {
   owner.ReportError((text::WideTextStream()
@@ -59,10 +30,10 @@ void ReportNoMatch(QueryOwner& owner, std::u16string_view prefix, const char16_t
                     action);
 }
 
-float Percent(QueryOwner& owner, const RunningQueries& queries, std::u16string_view prefix,
+float Percent(QueryOwner& owner, RunningQueries& queries, std::u16string_view prefix,
               const Direction& direction, bool reportNoMatch) {
-  const Totals totals = Sum(queries, prefix, direction);
-  if (!totals.matched) {
+  const PrefixProgress totals = queries.Progress(prefix, direction.transfer);
+  if (totals.queries == 0) {
     if (reportNoMatch) ReportNoMatch(owner, prefix, direction.percentAction);
     return 0.0f;
   }
@@ -72,10 +43,10 @@ float Percent(QueryOwner& owner, const RunningQueries& queries, std::u16string_v
                             100.0);
 }
 
-std::int32_t Bytes(QueryOwner& owner, const RunningQueries& queries, std::u16string_view prefix,
+std::int32_t Bytes(QueryOwner& owner, RunningQueries& queries, std::u16string_view prefix,
                    const Direction& direction, bool reportNoMatch) {
-  const Totals totals = Sum(queries, prefix, direction);
-  if (!totals.matched) {
+  const PrefixProgress totals = queries.Progress(prefix, direction.transfer);
+  if (totals.queries == 0) {
     if (reportNoMatch) ReportNoMatch(owner, prefix, direction.bytesAction);
     return 0;
   }
@@ -90,18 +61,16 @@ std::int32_t Bytes(QueryOwner& owner, const RunningQueries& queries, std::u16str
 
 }  // namespace
 
-std::int32_t QueryEngine::TotalQueries(std::u16string_view prefix) const {
-  std::int32_t count = 0;
-  running.ForEachNamed(prefix, [&](const QueryRecord&) { ++count; });
-  return count;
+std::int32_t QueryEngine::TotalQueries(std::u16string_view prefix) {
+  return static_cast<std::int32_t>(running.Progress(prefix, Transfer::Download).queries);
 }
 
-std::int32_t QueryEngine::DownloadingQueries(std::u16string_view prefix) const {
-  return CountUnfinished(running, prefix, kDownload);
+std::int32_t QueryEngine::DownloadingQueries(std::u16string_view prefix) {
+  return static_cast<std::int32_t>(running.Progress(prefix, Transfer::Download).unfinished);
 }
 
-std::int32_t QueryEngine::UploadingQueries(std::u16string_view prefix) const {
-  return CountUnfinished(running, prefix, kUpload);
+std::int32_t QueryEngine::UploadingQueries(std::u16string_view prefix) {
+  return static_cast<std::int32_t>(running.Progress(prefix, Transfer::Upload).unfinished);
 }
 
 float QueryEngine::PercentDownloaded(std::u16string_view prefix) {

@@ -73,9 +73,9 @@ class QueryEngine {
   void CancelAll(bool deleteIncomplete);
 
   // Progress of the running queries whose name starts with `prefix`.
-  std::int32_t TotalQueries(std::u16string_view prefix) const;
-  std::int32_t DownloadingQueries(std::u16string_view prefix) const;
-  std::int32_t UploadingQueries(std::u16string_view prefix) const;
+  std::int32_t TotalQueries(std::u16string_view prefix);
+  std::int32_t DownloadingQueries(std::u16string_view prefix);
+  std::int32_t UploadingQueries(std::u16string_view prefix);
   float PercentDownloaded(std::u16string_view prefix);
   float PercentUploaded(std::u16string_view prefix);
   std::int32_t BytesDownloaded(std::u16string_view prefix);

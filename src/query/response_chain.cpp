@@ -14,6 +14,7 @@
 #include "query/cancel_first.hpp"
 #include "query/download_settling.hpp"
 #include "query/entity_validator.hpp"
+#include "query/inline_step.hpp"
 #include "query/library_failure.hpp"
 #include "query/library_text.hpp"
 #include "query/next_try.hpp"
@@ -60,7 +61,10 @@ struct Failure {
 struct Tries {
   std::shared_ptr<OwnerLink> owner;
   std::shared_ptr<QueryRecord> query;
-  Retrying retrying;
+  // How each try is sent; with a timer, the game asked for retries.
+  QueueTry queue;
+  std::weak_ptr<RetryTimer> timer;
+  bool retries = false;
 };
 
 // Whether an answer's body is the file the game asked for: only a 2xx answer's, and not one that
@@ -175,7 +179,10 @@ void ReceiveBody(QueryRecord& query, Stage& stage, const http_response& whole) {
     if (BodyBrokeOff(query, whole)) throw RefusedBody(kBodyBrokeOff, true);
   }
   stage = Stage::Text;
-  query.response.content = BodyText(query.response.contentType, query.response.bytes);
+  std::optional<std::u16string> text = BodyText(query.response.contentType, query.response.bytes);
+  // A refused decoding leaves the text empty, without a report, as a failure at this stage does.
+  if (!text) return;
+  query.response.content = std::move(*text);
   // Its size in bytes as UTF-16; a download's size is that of its file.
   if (!query.request.isFileDownload) {
     query.progress.downloadTotal = 2 * static_cast<std::uint64_t>(query.response.content.size());
@@ -236,15 +243,36 @@ std::optional<std::u16string> ErrorStatus(const QueryRecord& query) {
 
 void Chain(const std::shared_ptr<Tries>& tries, pplx::task<http_response> response);
 
+// Chains a try's reception on a pool thread, where nothing may escape. When not even the chain
+// fits in memory, the query ends at once, failed, so that it still has its one outcome: a chain
+// that throws has not reached its last step, which alone finishes the query.
+void ChainOrGiveUp(const std::shared_ptr<Tries>& tries, pplx::task<http_response> response) {
+  try {
+    Chain(tries, std::move(response));
+    return;
+  } catch (const std::bad_alloc&) {  // NOLINT(bugprone-empty-catch): the query ends below.
+  }
+  QueryRecord& query = *tries->query;
+  query.failed = true;
+  if (query.turn) query.turn->End();
+  query.finished = true;
+  try {
+    tries->owner->FinishQuery(tries->query);
+  } catch (const std::bad_alloc&) {  // NOLINT(bugprone-empty-catch)
+    // Nothing is left to tell the game with; the object's destruction stops waiting for the query
+    // at its bound.
+  }
+}
+
 // Sends the query again once `wait` has passed, unless it is cancelled first; false when no wait
 // can be had (the object is going).
 bool TryAgain(const std::shared_ptr<Tries>& tries, std::chrono::milliseconds wait) {
-  const std::shared_ptr<RetryTimer> timer = tries->retrying.timer.lock();
+  const std::shared_ptr<RetryTimer> timer = tries->timer.lock();
   if (!timer) return false;
   QueryRecord& query = *tries->query;
   ForgetTry(query);
+  // Not inline: a cancel on the game's thread ends the wait.
   timer->Wait(wait, query.cancelToken).then([tries](pplx::task<void> waited) {
-    pplx::task<http_response> response;
     try {
       waited.get();
       // A cancel as the wait ended sends nothing either.
@@ -252,11 +280,10 @@ bool TryAgain(const std::shared_ptr<Tries>& tries, std::chrono::milliseconds wai
         throw web::http::http_exception(static_cast<int>(std::errc::operation_canceled),
                                         std::generic_category());
       }
-      response = tries->retrying.send();
+      tries->queue([tries](TryResponse response) { ChainOrGiveUp(tries, std::move(response)); });
     } catch (...) {
-      response = pplx::task_from_exception<http_response>(std::current_exception());
+      ChainOrGiveUp(tries, pplx::task_from_exception<http_response>(std::current_exception()));
     }
-    Chain(tries, std::move(response));
   });
   return true;
 }
@@ -271,7 +298,7 @@ void Conclude(const std::shared_ptr<Tries>& tries, Stage stage, const pplx::task
   std::optional<std::u16string> statusProblem;
   try {
     std::optional<Failure> problem = Problem(*query, stage, outcome);
-    if (tries->retrying.send) {
+    if (tries->retries) {
       const TryEnding ending{problem.has_value(), problem && problem->transient};
       if (const auto wait = NextTryWait(*query, ending); wait && TryAgain(tries, *wait)) return;
     }
@@ -320,17 +347,22 @@ void Chain(const std::shared_ptr<Tries>& tries, pplx::task<http_response> respon
   // what arrived kept when the game asked for that. Until then it ends the wait at once.
   // Held weakly: the callback stays registered on the query's own token.
   const std::weak_ptr<QueryRecord> weak = query;
-  CancelFirst(std::move(response), query->transferSource.get_token(),
-              [weak] {
-                const std::shared_ptr<QueryRecord> held = weak.lock();
-                return held && held->progress.LatestBodyArriving();
-              })
-      // The headers: the body's type and size, and where it goes.
-      .then([query, stage](http_response headers) { return TakeHeaders(*query, *stage, headers); })
-      // The whole body: checked, and kept in the record when it is the game's.
-      .then([query, stage](http_response whole) { ReceiveBody(*query, *stage, whole); })
-      // Whatever happened above: another try, or one report at most and the query handed back.
-      .then([tries, stage](pplx::task<void> outcome) { Conclude(tries, *stage, outcome); });
+  // Each step runs on the thread that ended the one before. The chain is made on a pool thread,
+  // and CancelFirst's task ends on one, also when a cancel ends it.
+  pplx::task<http_response> headers =
+      CancelFirst(std::move(response), query->transferSource.get_token(), [weak] {
+        const std::shared_ptr<QueryRecord> held = weak.lock();
+        return held && held->progress.LatestBodyArriving();
+      });
+  // The headers: the body's type and size, and where it goes.
+  pplx::task<http_response> whole = ThenInline(
+      headers, [query, stage](http_response taken) { return TakeHeaders(*query, *stage, taken); });
+  // The whole body: checked, and kept in the record when it is the game's.
+  pplx::task<void> received =
+      ThenInline(whole, [query, stage](http_response body) { ReceiveBody(*query, *stage, body); });
+  // Whatever happened above: another try, or one report at most and the query handed back.
+  ThenInline(received,
+             [tries, stage](pplx::task<void> outcome) { Conclude(tries, *stage, outcome); });
 }
 
 }  // namespace
@@ -358,10 +390,22 @@ std::u16string DownloadFileErrorText(std::u16string_view target, std::uint32_t c
       .str();
 }
 
+void SendTries(std::shared_ptr<OwnerLink> owner, std::shared_ptr<QueryRecord> query, QueueTry queue,
+               const std::shared_ptr<RetryTimer>& timer) {
+  const auto tries = std::make_shared<Tries>(
+      Tries{std::move(owner), std::move(query), std::move(queue), timer, timer != nullptr});
+  tries->queue([tries](TryResponse response) { ChainOrGiveUp(tries, std::move(response)); });
+}
+
 void AttachResponseChain(std::shared_ptr<OwnerLink> owner, std::shared_ptr<QueryRecord> query,
-                         pplx::task<http_response> response, Retrying retrying) {
-  Chain(std::make_shared<Tries>(Tries{std::move(owner), std::move(query), std::move(retrying)}),
-        std::move(response));
+                         pplx::task<http_response> response) {
+  // The chain's steps run on the thread that ends the step before, and this response may end on
+  // any thread: it is passed on by a pool thread, and the chain made on one.
+  const auto tries =
+      std::make_shared<Tries>(Tries{std::move(owner), std::move(query), {}, {}, false});
+  pplx::task<http_response> passed =
+      response.then([](pplx::task<http_response> ended) { return ended; });
+  pplx::create_task([tries, passed] { ChainOrGiveUp(tries, passed); });
 }
 
 }  // namespace fetchling::query

@@ -31,20 +31,26 @@ std::u16string ServerAnsweredText(std::uint16_t status, std::u16string_view reas
 // The report of a download that could not be written to, or moved over, its target.
 std::u16string DownloadFileErrorText(std::u16string_view target, std::uint32_t code);
 
-// How a query is sent again, for a game that asked for retries: `send` sends its request once
-// more (counting the try) and gives the response, or throws as the first sending may; the waits
-// between tries run on `timer`, and there are none once it has gone.
-struct Retrying {
-  std::function<pplx::task<web::http::http_response>()> send;
-  std::weak_ptr<RetryTimer> timer;
-};
+// A try's response as the library gives it, or the failure that ended the try unsent.
+using TryResponse = pplx::task<web::http::http_response>;
+// Follows a try once its request has left the line: once, on a pool thread.
+using TryReady = std::function<void(TryResponse response)>;
+// Puts a try of the query in line on its client (counting the try); `ready` follows once it is
+// sent, or cancelled before. Throws only when memory runs out.
+using QueueTry = std::function<void(TryReady ready)>;
 
-// Chains the reception of `query`'s response to `response`. The owner's FinishQuery (or, for a
-// status the game is told of as an error, FinishQueryThenReport) is called exactly once, whatever
-// fails, after at most one report of the failure, unless the link was cut before; the chain never
-// throws. A cancel of the query ends the wait for the library, or for its next try, at once. With
-// `retrying`, a try that NextTryWait finds worth another is followed by one instead.
+// Queues the first try of `query` through `queue` and chains the reception of its response. The
+// owner's FinishQuery (or, for a status the game is told of as an error, FinishQueryThenReport)
+// is called exactly once, whatever fails, after at most one report of the failure, unless the
+// link was cut before; the chain never throws. A cancel of the query ends the wait for the
+// library, or for its next try, at once. With `timer`, a try that NextTryWait finds worth another
+// is followed by one, queued again once the wait on `timer` is over (none once it has gone).
+void SendTries(std::shared_ptr<OwnerLink> owner, std::shared_ptr<QueryRecord> query, QueueTry queue,
+               const std::shared_ptr<RetryTimer>& timer = nullptr);
+
+// The same for a query whose request the library already has, outside any line: its reception
+// is chained to `response`, whichever thread ends it.
 void AttachResponseChain(std::shared_ptr<OwnerLink> owner, std::shared_ptr<QueryRecord> query,
-                         pplx::task<web::http::http_response> response, Retrying retrying = {});
+                         pplx::task<web::http::http_response> response);
 
 }  // namespace fetchling::query

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <variant>
 
 #include "query/client_settings.hpp"
@@ -110,14 +111,12 @@ web::http::http_request BuildRequest(const std::shared_ptr<QueryRecord>& query,
     case BodyKind::Text:
       // Sent as UTF-8 with "; charset=utf-8" added; a type naming a charset already is refused.
       request.set_body(ToLibraryUtf16(prepared.bodyText), ToLibraryUtf16(prepared.contentType));
-      query->progress.uploadTotal = prepared.bodyText.size();
       break;
     case BodyKind::File:
     case BodyKind::Memory:
     case BodyKind::Multipart: {
       const utility::size64_t size = prepared.bodyStream.streambuf().size();
       request.set_body(prepared.bodyStream, size, ToLibrary(prepared.contentType));
-      query->progress.uploadTotal = size;
       break;
     }
     case BodyKind::None:
@@ -162,6 +161,68 @@ web::uri Origin(const web::uri& address) {
   origin.set_scheme(address.scheme()).set_host(address.host());
   if (address.port() > 0) origin.set_port(address.port());
   return origin.to_uri();
+}
+
+// The size of the request's body, which the game reads as the upload's total.
+std::uint64_t UploadTotal(const QueryRequest& prepared) {
+  switch (prepared.bodyKind) {
+    case BodyKind::PostParameters:
+    case BodyKind::Text:
+      return prepared.bodyText.size();
+    case BodyKind::File:
+    case BodyKind::Memory:
+    case BodyKind::Multipart:
+      return prepared.bodyStream.streambuf().size();
+    case BodyKind::None:
+      break;
+  }
+  return 0;
+}
+
+// The library refuses a text body whose type names a charset: it adds its own.
+bool TextBodyNamesCharset(const QueryRequest& prepared) {
+  const bool text =
+      prepared.bodyKind == BodyKind::PostParameters || prepared.bodyKind == BodyKind::Text;
+  return text && prepared.contentType.find(u"charset=") != std::u16string::npos;
+}
+
+// One try leaving its client's line (told to `departures`): its request made afresh (a body from a
+// file or memory read again from its start) and sent through `library`, its redirects followed; or,
+// with no library, the cancel that took it out of the line first. A failure is the task's; nothing
+// is thrown.
+pplx::task<web::http::http_response> SendTry(const std::shared_ptr<QueryRecord>& query,
+                                             const std::shared_ptr<OriginClient::Turn>& turn,
+                                             web::http::client::http_client* library,
+                                             std::size_t limit,
+                                             RunningQueries::Departures& departures) {
+  try {
+    // The first try's departure: from now on the query has progress to read.
+    if (query->tries == 0) departures.Left(query);
+    ++query->tries;
+    query->betweenTries = false;
+    // From here on the chain tells the client when the try has ended.
+    query->turn = turn;
+    concurrency::streams::istream& body = query->request.bodyStream;
+    if (body.is_valid()) body.seek(0);
+    web::http::http_request request = BuildRequest(query);
+    if (library == nullptr) {
+      // The failure the library gives for a cancelled request, so that it reads the same.
+      throw web::http::http_exception(static_cast<int>(std::errc::operation_canceled),
+                                      std::generic_category());
+    }
+    const web::uri address = WireAddress(web::uri(ToLibrary(query->request.url)));
+    // The client serves the origin; the request names the rest of the address.
+    request.set_request_uri(address.resource());
+    // The jar's cookies as they are at this try.
+    if (query->request.cookies) AddCookies(request, *query->request.cookies, address);
+    pplx::task<web::http::http_response> sent =
+        library->request(request, query->transferSource.get_token());
+    return FollowRedirects(
+        query, library->client_config(), [query](bool asGet) { return BuildRequest(query, asGet); },
+        address, std::move(sent), limit);
+  } catch (...) {
+    return pplx::task_from_exception<web::http::http_response>(std::current_exception());
+  }
 }
 
 }  // namespace
@@ -263,34 +324,31 @@ void QueryEngine::Start(std::shared_ptr<QueryRecord> query) {
     owner.ReportError(kBadAddress, kRunningAQuery, query->request.name);
     return;
   }
+  // Refused by the library when the request is made, which is later, on another thread.
+  if (TextBodyNamesCharset(query->request)) {
+    owner.ReportError(kBadAddress, kRunningAQuery, query->request.name);
+    return;
+  }
   const std::size_t limit = query->request.maxRedirects
                                 ? static_cast<std::size_t>(*query->request.maxRedirects)
                                 : web::http::client::http_client_config().max_redirects();
-  // One try: the request made afresh (a body from a file or memory read again from its start),
-  // sent through the client, and its redirects followed.
-  auto send = [query, client, config = clientSettings.Config(), address, limit] {
-    ++query->tries;
-    query->betweenTries = false;
-    concurrency::streams::istream& body = query->request.bodyStream;
-    if (body.is_valid()) body.seek(0);
-    web::http::http_request request = BuildRequest(query);
-    // The client serves the origin; the request names the rest of the address.
-    request.set_request_uri(address.resource());
-    // The jar's cookies as they are at this try.
-    if (query->request.cookies) AddCookies(request, *query->request.cookies, address);
-    OriginClient::Sending sending = client->Request(request, query->transferSource.get_token());
-    // From here on the chain tells the client when the try has ended.
-    query->turn = std::move(sending.turn);
-    return FollowRedirects(
-        query, config, [query](bool asGet) { return BuildRequest(query, asGet); }, address,
-        std::move(sending.response), limit);
+  // Each try waits its turn on the client as no more than this; its request is made then, and
+  // the running list told that the query has progress from now on.
+  auto queue = [query, client, limit, departures = running.DepartureBoard()](TryReady ready) {
+    // Known from the start, as the game reads it while the query waits.
+    query->progress.uploadTotal = UploadTotal(query->request);
+    client->Queue(
+        [query, limit, departures, ready = std::move(ready)](
+            const std::shared_ptr<OriginClient::Turn>& turn,
+            web::http::client::http_client* library) {
+          ready(SendTry(query, turn, library, limit, *departures));
+        },
+        query->transferSource.get_token());
   };
-  running.Add(query);
+  running.AddWaiting(query, UploadTotal(query->request));
   try {
-    pplx::task<web::http::http_response> response = send();
-    Retrying retrying;
-    if (query->request.retry.retries > 0) retrying = Retrying{std::move(send), timer};
-    AttachResponseChain(link, query, std::move(response), std::move(retrying));
+    SendTries(link, query, std::move(queue),
+              query->request.retry.retries > 0 ? timer : std::shared_ptr<RetryTimer>());
   } catch (const std::exception&) {
     // With no chain to finish it, a query left in the list would hold up destruction for ever.
     running.Remove(query);

@@ -3,7 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+#include <memory>
+#include <optional>
 #include <system_error>
+#include <thread>
+
+#include "query/inline_step.hpp"
 
 namespace {
 
@@ -20,6 +27,28 @@ bool IsCancellation(pplx::task<http_response>& outcome) {
   }
   return false;
 }
+
+constexpr std::chrono::seconds kGenerous{20};
+
+// Tells the thread that ends `outcome`, on which a step chained to it now runs.
+class EndingThread {
+ public:
+  explicit EndingThread(const pplx::task<http_response>& outcome) {
+    auto ended = std::make_shared<std::promise<std::thread::id>>();
+    thread_ = ended->get_future();
+    fetchling::query::ThenInline(outcome, [ended](pplx::task<http_response>) {
+      ended->set_value(std::this_thread::get_id());
+    });
+  }
+  // Nothing when it has not ended in time.
+  std::optional<std::thread::id> Wait() {
+    if (thread_.wait_for(kGenerous) != std::future_status::ready) return std::nullopt;
+    return thread_.get();
+  }
+
+ private:
+  std::future<std::thread::id> thread_;
+};
 
 TEST(CancelFirst, ACancelWinsUnlessTheLibraryHadItsAnswerAlready) {
   const struct {
@@ -38,9 +67,19 @@ TEST(CancelFirst, ACancelWinsUnlessTheLibraryHadItsAnswerAlready) {
     const bool answered = c.answered;
     pplx::task<http_response> outcome = fetchling::query::CancelFirst(
         pplx::create_task(library), source.get_token(), [answered] { return answered; });
+    const bool cancelWins = c.cancelled && !c.answered;
+    // A step chained to the outcome runs on the thread that ends it: never the one that
+    // cancelled, which is the game's, inside its action.
+    EndingThread ending(outcome);
     if (c.cancelled) source.cancel();
-    // Ends at once when the cancel won; otherwise it waits for the library's answer.
-    EXPECT_EQ(outcome.is_done(), c.cancelled && !c.answered);
+    const std::optional<std::thread::id> endedOn =
+        cancelWins ? ending.Wait() : std::optional<std::thread::id>();
+    // Ends without waiting for the library when the cancel won; otherwise it waits for its answer.
+    EXPECT_EQ(outcome.is_done(), cancelWins);
+    if (cancelWins) {
+      ASSERT_TRUE(endedOn.has_value()) << "the cancel did not end the wait";
+      EXPECT_NE(*endedOn, std::this_thread::get_id());
+    }
     // The library's answer is taken whenever it comes, even after the cancel won.
     library.set(http_response(kAnswer));
     if (c.cancelled && !c.answered) {

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "query/origin_client.hpp"
@@ -23,6 +24,14 @@ using fetchling_test::QueryGame;
 using fetchling_test::Wide;
 
 constexpr int kLimit = static_cast<int>(OriginClient::kConnectionLimit);
+
+// A query's name: `stem` and then `number`. Appended, since GCC 12 for 32-bit Windows takes the
+// insert of `u"stem" + text` for an overlapping copy and refuses it.
+std::u16string Named(std::u16string_view stem, const std::string& number) {
+  std::u16string name(stem);
+  name += Wide(number);
+  return name;
+}
 
 // The library puts a connection back in its pool a moment after the response has ended, so a
 // query started in that moment may open another: the figures are bounds, not exact counts.
@@ -62,10 +71,10 @@ TEST(SharedConnections, AQueryWaitingItsTurnIsCancelledAtOnce) {
   server.Route("/held", fetchling::testing::Always(held));
   QueryGame game;
   for (int i = 0; i <= kLimit; ++i) {
-    game.Run(u"GET", server.Url("/held"), u"h" + Wide(std::to_string(i)));
+    game.Run(u"GET", server.Url("/held"), Named(u"h", std::to_string(i)));
   }
   ASSERT_TRUE(server.WaitForRequests(kLimit, fetchling_test::kGenerous));
-  const std::u16string last = u"h" + Wide(std::to_string(kLimit));
+  const std::u16string last = Named(u"h", std::to_string(kLimit));
   game.Cancel(last, 1);
   ASSERT_TRUE(game.RunUntil([&] {
     return game.Integer(fetchling_test::kRunningTotalQueries, {std::u16string()}) == kLimit;
@@ -94,13 +103,13 @@ TEST(SharedConnections, CancellingWaitingQueriesKeepsTheLimit) {
   });
   QueryGame game;
   for (int i = 0; i < kLimit; ++i) {
-    game.Run(u"GET", server.Url("/held"), u"held" + Wide(std::to_string(i)));
+    game.Run(u"GET", server.Url("/held"), Named(u"held", std::to_string(i)));
   }
   ASSERT_TRUE(server.WaitForRequests(kLimit, fetchling_test::kGenerous));
   constexpr int kWaiting = 2 * kLimit;
   for (int i = 0; i < kWaiting; ++i) {
     const std::string n = std::to_string(i);
-    game.Run(u"GET", server.Url("/waiting?n=" + n), (i % 2 == 0 ? u"keep" : u"drop") + Wide(n));
+    game.Run(u"GET", server.Url("/waiting?n=" + n), Named(i % 2 == 0 ? u"keep" : u"drop", n));
   }
   game.Cancel(u"drop", 1);
   ASSERT_TRUE(game.RunUntil([&] { return static_cast<int>(game.errors.size()) == kWaiting / 2; }));
@@ -119,6 +128,88 @@ TEST(SharedConnections, CancellingWaitingQueriesKeepsTheLimit) {
   for (int i = 0; i < kWaiting; i += 2) kept.insert(std::to_string(i));
   EXPECT_EQ(sent, kept) << "only the queries not cancelled, each once";
   EXPECT_EQ(server.Received().size(), static_cast<std::size_t>(kLimit + kWaiting / 2));
+}
+
+// A query waiting its turn has sent nothing and received nothing, but its body's size is known:
+// the progress over a prefix counts it with the rest, as it comes, leaves its line and goes, the
+// counts of a prefix read before staying exact, also once more prefixes than are kept were read.
+TEST(SharedConnections, WaitingQueriesCountInTheProgressOfTheirPrefix) {
+  using fetchling_test::kRunningNumBytesUploaded;
+  using fetchling_test::kRunningPercentUploaded;
+  using fetchling_test::kRunningTotalQueries;
+  using fetchling_test::kRunningUploadingQueries;
+  LoopbackServer server;
+  Reply held;
+  held.hold = true;
+  server.Route("/held", fetchling::testing::Always(held));
+  QueryGame game;
+  const auto total = [&](std::u16string prefix) {
+    return game.Integer(kRunningTotalQueries, {std::move(prefix)});
+  };
+  EXPECT_EQ(total(u"Up"), 0) << "read before any query, so that its count is kept";
+  for (int i = 0; i < kLimit; ++i) {
+    game.Run(u"GET", server.Url("/held"), Named(u"held", std::to_string(i)));
+  }
+  ASSERT_TRUE(server.WaitForRequests(kLimit, fetchling_test::kGenerous));
+  constexpr int kUploads = 6;
+  for (int i = 0; i < kUploads; ++i) {
+    game.SetBodyText(std::u16string(100, u'x'), u"text/plain");
+    game.Run(u"POST", server.Url("/held"), Named(u"up", std::to_string(i)));
+  }
+  game.Run(u"GET", server.Url("/held"), u"upget");
+  EXPECT_EQ(total(u"UP"), kUploads + 1);
+  EXPECT_EQ(total(u""), kLimit + kUploads + 1);
+  EXPECT_EQ(game.Integer(kRunningUploadingQueries, {std::u16string(u"up")}), kUploads)
+      << "each body waits to be sent whole; the GET has none";
+  EXPECT_EQ(game.Integer(kRunningNumBytesUploaded, {std::u16string(u"up")}), 0);
+  EXPECT_FLOAT_EQ(game.Number(kRunningPercentUploaded, {std::u16string(u"up")}), 0.0f);
+  // More prefixes read than are kept: the first ones are counted afresh when read again.
+  for (int i = 0; i < 40; ++i) total(Named(u"held", std::to_string(i)));
+  game.Cancel(u"up1", 1);
+  game.Cancel(u"upget", 1);
+  ASSERT_TRUE(game.RunUntil([&] { return total(u"") == kLimit + kUploads - 1; }));
+  EXPECT_EQ(total(u"up"), kUploads - 1);
+  EXPECT_EQ(total(u"held1"), 11) << "held1 and held10 to held19";
+  EXPECT_EQ(game.Integer(kRunningUploadingQueries, {std::u16string(u"up")}), kUploads - 1);
+  // Once the held ones end, the waiting ones are sent, and their bodies counted as they go.
+  game.Cancel(u"held", 1);
+  ASSERT_TRUE(game.RunUntil([&] { return total(u"held") == 0; }));
+  ASSERT_TRUE(server.WaitForRequests(kLimit + kUploads - 1, fetchling_test::kGenerous));
+  ASSERT_TRUE(game.RunUntil([&] {
+    return game.Integer(kRunningNumBytesUploaded, {std::u16string(u"up")}) == 100 * (kUploads - 1);
+  }));
+  EXPECT_EQ(game.Integer(kRunningUploadingQueries, {std::u16string(u"up")}), 0);
+  EXPECT_FLOAT_EQ(game.Number(kRunningPercentUploaded, {std::u16string(u"up")}), 100.0f);
+  game.Destroy();
+}
+
+// Each place that frees up on the wire goes to the query that has waited longest; one cancelled
+// while it waited is passed over.
+TEST(SharedConnections, WaitingQueriesAreSentInTheOrderTheyStarted) {
+  LoopbackServer server;
+  Reply held;
+  held.hold = true;
+  server.Route("/held", fetchling::testing::Always(held));
+  QueryGame game;
+  const auto twoDigits = [](int i) { return (i < 10 ? "0" : "") + std::to_string(i); };
+  for (int i = 0; i < kLimit; ++i) game.Run(u"GET", server.Url("/held"), Named(u"h", twoDigits(i)));
+  ASSERT_TRUE(server.WaitForRequests(kLimit, fetchling_test::kGenerous));
+  constexpr int kWaiting = 6;
+  for (int i = 0; i < kWaiting; ++i) {
+    game.Run(u"GET", server.Url("/held?n=" + std::to_string(i)), Named(u"w", std::to_string(i)));
+  }
+  game.Cancel(u"w2", 1);
+  // One place at a time: the server has the next waiting query before another place frees up.
+  for (int freed = 0; freed < kWaiting - 1; ++freed) {
+    game.Cancel(Named(u"h", twoDigits(freed)), 1);
+    ASSERT_TRUE(server.WaitForRequests(kLimit + freed + 1, fetchling_test::kGenerous));
+  }
+  std::vector<std::string> sent;
+  for (const fetchling::testing::ReceivedRequest& received : server.Received()) {
+    if (const auto n = received.QueryValue("n")) sent.push_back(*n);
+  }
+  EXPECT_EQ(sent, (std::vector<std::string>{"0", "1", "3", "4", "5"}));
+  game.Destroy();
 }
 
 }  // namespace
