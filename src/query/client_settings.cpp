@@ -8,10 +8,17 @@
 namespace fetchling::query {
 namespace {
 
-// A download to a file moves its body in larger blocks than the library's 64 KiB: each block
-// costs a hand-over between the library's threads, and with small blocks a fast download spends
-// more time handing over than writing. Progress is still reported after every block.
-constexpr std::size_t kDownloadBlock = 256 * 1024;
+// A download to a file, and a body from a file, from memory or a form, move in larger blocks
+// than the library's 64 KiB: each block costs the library a turn of its I/O thread and a read or
+// write of the file, and with small blocks a fast transfer spends more time on the turns than on
+// the bytes (a 1 GiB upload from a file took about 10% more CPU time than with these). Progress
+// is still reported after every block.
+constexpr std::size_t kLargeBlock = 256 * 1024;
+
+bool HasLargeBody(const QueryRequest& request) {
+  return request.bodyKind == BodyKind::File || request.bodyKind == BodyKind::Memory ||
+         request.bodyKind == BodyKind::Multipart;
+}
 
 }  // namespace
 
@@ -22,7 +29,7 @@ ClientSettings::ClientSettings(const QueryRequest& request)
       // follow them, so a resumable download never asks for compression.
       compressed(request.compressed && !request.resume),
       proxy(request.proxy) {
-  if (request.isFileDownload) blockSize = kDownloadBlock;
+  if (request.isFileDownload || HasLargeBody(request)) blockSize = kLargeBlock;
 }
 
 web::http::client::http_client_config ClientSettings::Config() const {

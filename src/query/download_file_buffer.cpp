@@ -102,7 +102,7 @@ void DownloadFileBuffer::PlaceLocked(PartPlacement placement) {
         error_ = opened.error;
         break;
       }
-      file_ = std::move(opened.file);
+      file_ = std::make_shared<FileWriteBehind>(std::move(opened.file));
       writtenPath_ = partPath_;
       if (placement == PartPlacement::Append) {
         keptBytes_ = partBytes_;
@@ -161,17 +161,16 @@ std::uint32_t DownloadFileBuffer::KeepPart() {
   return failure;
 }
 
-bool DownloadFileBuffer::OpenLocked() {
-  if (opened_) return file_.IsOpen();
+void DownloadFileBuffer::OpenLocked() {
+  if (opened_) return;
   opened_ = true;
   platform::CreatedFile created = platform::CreateFileBeside(target_);
   if (!created.file.IsOpen()) {
     error_ = created.error;
-    return false;
+    return;
   }
-  file_ = std::move(created.file);
+  file_ = std::make_shared<FileWriteBehind>(std::move(created.file));
   writtenPath_ = std::move(created.path);
-  return true;
 }
 
 bool DownloadFileBuffer::TakeLocked(const std::uint8_t* bytes, size_t count) {
@@ -186,8 +185,8 @@ bool DownloadFileBuffer::TakeLocked(const std::uint8_t* bytes, size_t count) {
 }
 
 bool DownloadFileBuffer::WriteLocked(const std::uint8_t* bytes, size_t count) {
-  if (!file_.IsOpen()) return false;
-  const std::uint32_t failure = file_.Write(bytes, count);
+  if (!file_) return false;
+  const std::uint32_t failure = file_->Write(bytes, count);
   if (failure != platform::kErrorSuccess) {
     error_ = failure;
     return false;
@@ -200,8 +199,10 @@ void DownloadFileBuffer::CloseLocked() {
   // Writes still waiting for their place never get one.
   PlaceLocked(PartPlacement::Refuse);
   opened_ = true;
-  const std::uint32_t failure = file_.Close();
-  // Data the system could not keep at the close is as lost as a failed write.
+  if (!file_) return;
+  // What is still on its way to the file goes first. Data the system could not keep at the close
+  // is as lost as a failed write.
+  const std::uint32_t failure = file_->Close();
   if (failure != platform::kErrorSuccess && error_ == platform::kErrorSuccess) error_ = failure;
 }
 
@@ -237,6 +238,22 @@ std::uint32_t DownloadFileBuffer::Discard() {
     return failure == platform::kErrorFileNotFound ? platform::kErrorSuccess : failure;
   }
   return written.empty() ? platform::kErrorSuccess : platform::DeleteFile(written);
+}
+
+std::uint32_t DownloadFileBuffer::Error() {
+  const std::lock_guard<std::mutex> guard(mutex_);
+  if (file_) {
+    const std::uint32_t failure = file_->Flush();
+    if (failure != platform::kErrorSuccess && error_ == platform::kErrorSuccess) error_ = failure;
+  }
+  return error_;
+}
+
+std::uint64_t DownloadFileBuffer::BytesOnDisk() {
+  const std::lock_guard<std::mutex> guard(mutex_);
+  if (!file_) return keptBytes_;
+  file_->Flush();
+  return keptBytes_ + file_->Written();
 }
 
 std::string DownloadFileBuffer::WrittenPath() const {

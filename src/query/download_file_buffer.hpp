@@ -16,11 +16,12 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
-#include "platform/file.hpp"
+#include "query/file_write_behind.hpp"
 
 namespace fetchling::query {
 
@@ -44,11 +45,11 @@ class DownloadFileBuffer final
   DownloadFileBuffer(const DownloadFileBuffer&) = delete;
   DownloadFileBuffer& operator=(const DownloadFileBuffer&) = delete;
 
-  std::uint64_t BytesWritten() const { return bytesWritten_; }
   // Every body byte taken, wherever it went (the file, memory, or nowhere).
   std::uint64_t BytesTaken() const { return bytesTaken_; }
-  // What the target's file will hold: the part's bytes kept and those written since.
-  std::uint64_t BytesOnDisk() const { return keptBytes_ + bytesWritten_; }
+  // What the target's file will hold: the part's bytes kept and those written since, once every
+  // byte taken is written.
+  std::uint64_t BytesOnDisk();
 
   bool IsResumable() const { return resumable_; }
   // The bytes of the part file when the download started, which it asks the server to skip.
@@ -67,8 +68,9 @@ class DownloadFileBuffer final
   // Closes the file and leaves what arrived as TARGET.part for a later resumable download to
   // continue; the target keeps what it had. 0, or the Windows code of the failure to move it.
   std::uint32_t KeepPart();
-  // The Windows code of the first failure to open or write the file; 0 when none.
-  std::uint32_t Error() const { return error_; }
+  // The Windows code of the first failure to open or write the file, once every byte taken is
+  // written; 0 when none.
+  std::uint32_t Error();
 
   // How the query ends for its file: moved over the target (a whole body), or deleted. Once only;
   // later writes fail. 0, or the Windows code of the failure to move or delete; nothing to do (no
@@ -111,7 +113,7 @@ class DownloadFileBuffer final
   pplx::task<void> _close_write() override;
 
  private:
-  bool OpenLocked();
+  void OpenLocked();
   // Puts the bytes where the body was placed; false when the file fails them.
   bool TakeLocked(const std::uint8_t* bytes, size_t count);
   // Writes everything or records the failure; false on failure.
@@ -152,11 +154,12 @@ class DownloadFileBuffer final
   std::vector<PendingWrite> pending_;
   Outcomes settled_;
   mutable std::mutex mutex_;
-  platform::File file_;
+  // Written behind the library's thread; kept once closed, for what it wrote.
+  std::shared_ptr<FileWriteBehind> file_;
   std::string writtenPath_;  // empty until created, and again once moved or deleted
   bool opened_ = false;      // once: a closed file is not created again
   std::atomic<bool> replacedTarget_{false};
-  std::atomic<std::uint64_t> bytesWritten_{0};
+  std::atomic<std::uint64_t> bytesWritten_{0};  // taken for the file: the write position
   std::atomic<std::uint32_t> error_{0};
 };
 

@@ -219,7 +219,7 @@ std::optional<Failure> Problem(const QueryRecord& query, Stage stage,
   if (query.tooLarge) problem = Failure{TooLargeText(query.request.textLimit)};
   if (stage == Stage::Headers) return problem;
   if (stage == Stage::Text) return std::nullopt;
-  const DownloadFileBuffer* file = query.response.downloadFile.get();
+  DownloadFileBuffer* file = query.response.downloadFile.get();
   if (file != nullptr && file->Error() != 0) {
     problem = Failure{DownloadFileErrorText(query.request.downloadToPath, file->Error())};
   }

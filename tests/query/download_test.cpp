@@ -10,6 +10,7 @@
 #include "platform/system_error.hpp"
 #include "query/query_game.hpp"
 #include "server/loopback_server.hpp"
+#include "support/file_size_limit.hpp"
 #include "support/open_files.hpp"
 #include "support/own_plugin.hpp"
 #include "support/temp_folder.hpp"
@@ -58,6 +59,68 @@ TEST(Download, SeveralMebibytesArriveExactly) {
       game.errors[0],
       (ErrorEvent{u"The response was downloaded to a file, and so cannot be accessed as text.",
                   u"Reading last response body as text"}));
+}
+
+// Pieces of odd sizes, so that the blocks written behind the library wrap around their buffer at
+// any byte.
+TEST(Download, BodyInOddPiecesArrivesExactly) {
+  constexpr std::uint64_t kSize = 6 * 1024 * 1024 + 7;
+  fetchling_test::TempFolder folder;
+  const std::filesystem::path path = folder.Path() / "odd.bin";
+  LoopbackServer server;
+  server.Route("/odd", [](const ReceivedRequest&) {
+    Reply reply;
+    reply.generated = Reply::Generated{kSize, 11};
+    reply.framing = Reply::Framing::Chunked;
+    reply.trickleChunk = 100003;
+    return reply;
+  });
+  QueryGame game;
+  game.DownloadTo(path.string());
+  game.Run(u"GET", server.Url("/odd"), u"odd");
+  ASSERT_TRUE(game.RunUntilNoQueryRuns());
+  EXPECT_TRUE(game.errors.empty());
+  EXPECT_EQ(game.completed, (std::vector<std::u16string>{u"odd"}));
+  EXPECT_TRUE(ReadFile(path) == fetchling::testing::DeterministicBytes(11, 0, kSize))
+      << "the file differs from what was sent";
+  EXPECT_EQ(game.Integer(fetchling_test::kResponseSizeInBytes), std::int32_t(kSize));
+}
+
+// A disk that fills part way through the body, while the body still arrives or among its last
+// bytes, which reach the file only as the body ends: an error and no completion either way.
+TEST(Download, DiskThatFillsPartWayIsAnErrorAndTheTargetKeepsWhatItHad) {
+  constexpr std::uint64_t kSize = 5 * 1024 * 1024 + 123;
+  const std::optional<std::u16string> diskFull =
+      fetchling::platform::SystemErrorText(fetchling::platform::kErrorDiskFull);
+  ASSERT_TRUE(diskFull);
+  const struct {
+    const char* what;
+    std::uint64_t room;
+  } cases[] = {{"while the body arrives", 1024 * 1024 + 5}, {"among its last bytes", kSize - 100}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fetchling_test::TempFolder folder;
+    const std::filesystem::path path = folder.Path() / "installed.bin";
+    std::ofstream(path, std::ios::binary) << "the installed patch";
+    LoopbackServer server;
+    QueryGame game;
+    game.DownloadTo(path.string());
+    {
+      const fetchling_test::FileSizeLimit limit(c.room);
+      if (!limit.Set()) GTEST_SKIP() << "this system limits the size of no file";
+      game.Run(u"GET", server.Url("/bytes?n=" + std::to_string(kSize) + "&seed=3"), u"full");
+      ASSERT_TRUE(game.RunUntilNoQueryRuns());
+    }
+    EXPECT_EQ(
+        game.errors,
+        (std::vector<ErrorEvent>{{u"Couldn't write the download to the file \"" +
+                                      fetchling_test::Wide(path.string()) + u"\": " + *diskFull,
+                                  kRunning}}));
+    EXPECT_TRUE(game.completed.empty());
+    // Compared whole, so that a target replaced by the body is not printed.
+    EXPECT_TRUE(ReadFile(path) == "the installed patch") << "the target was replaced";
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"installed.bin"});
+  }
 }
 
 TEST(Download, ReplacesALongerFileAndAnEmptyBodyLeavesAnEmptyFile) {
