@@ -25,6 +25,9 @@ function(fetchling_windows_library target exports_map resource_dir)
   # matched to them (stdcall fix-up) and exported plain (kill-at): the host finds them so.
   target_link_options(${target} PRIVATE -Wl,--enable-stdcall-fixup -Wl,--kill-at
     -Wl,--no-undefined)
-  # What a game maker installs carries no symbols or debug information.
-  target_link_options(${target} PRIVATE $<$<CONFIG:Release>:-s>)
+  # What a game maker installs carries no symbols or debug information; a page heap's build keeps
+  # them, for the backtrace of a fault.
+  if(NOT FETCHLING_PAGE_HEAP)
+    target_link_options(${target} PRIVATE $<$<CONFIG:Release>:-s>)
+  endif()
 endfunction()

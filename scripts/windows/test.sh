@@ -6,6 +6,9 @@
 #
 # Usage: scripts/windows/test.sh LINUX_BUILD   (a built Linux tree, e.g. build/normal: its
 #        `fetchling serve` is the server and its `fetchling play` gives the reference lines)
+# Environment: FETCHLING_PAGE_HEAP=1 also builds the suites with a page heap in
+# build/windows-page-heap (cmake/PageHeap.cmake) and runs them there: a use of freed memory or a
+# write past a block then faults where it happens, in the code only Windows runs.
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -63,6 +66,16 @@ python3 "$here/check_dll.py" "$build/src/Fetchling.mfx" "$repo/src/exports.map"
 
 step "suites under Wine"
 (cd "$build" && ctest --output-on-failure --no-tests=error -j "$cores" --timeout 300)
+
+if [[ -n "${FETCHLING_PAGE_HEAP:-}" ]]; then
+  page_heap="$repo/build/windows-page-heap"
+  step "suites with a page heap under Wine"
+  cmake -S . -B "$page_heap" -C "$build/dependencies.cmake" "${compiler_cache[@]}" \
+    -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/mingw-w64-i686.cmake" -DCMAKE_BUILD_TYPE=Release \
+    -DFETCHLING_PAGE_HEAP=ON
+  cmake --build "$page_heap" -j "$cores"
+  (cd "$page_heap" && ctest --output-on-failure --no-tests=error -j "$cores" --timeout 300)
+fi
 
 step "example games under Wine against the native server"
 bash "$here/play_examples.sh" "$linux_build/tools/fetchling" "$build/tools/fetchling.exe"
