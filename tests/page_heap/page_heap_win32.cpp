@@ -15,7 +15,7 @@ namespace {
 
 constexpr std::uintptr_t kPage = 4096;
 constexpr std::uintptr_t kAlignment = 16;
-constexpr std::uint32_t kMagic = 0x50414745;  // a live block; cleared when it is freed
+constexpr std::uint32_t kMagic = 0x50414745;        // a live block; cleared when it is freed
 constexpr std::uint32_t kMallocMagic = 0x4d414c4c;  // a live block of the system's heap
 
 struct Arena;
@@ -125,9 +125,8 @@ void* Allocate(std::size_t size) {
     if (first < arena.pages) base = arena.start + first * kPage;
   }
   ReleaseSRWLockExclusive(&arena.lock);
-  if (base == 0 ||
-      VirtualAlloc(reinterpret_cast<void*>(base), pages * kPage, MEM_COMMIT, PAGE_READWRITE) ==
-          nullptr) {
+  if (base == 0 || VirtualAlloc(reinterpret_cast<void*>(base), pages * kPage, MEM_COMMIT,
+                                PAGE_READWRITE) == nullptr) {
     return AllocateFromMalloc(size);
   }
   const std::uintptr_t block = base + pages * kPage - rounded;
