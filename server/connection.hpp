@@ -20,8 +20,9 @@ class ConnectionStarter {
 };
 
 std::unique_ptr<ConnectionStarter> PlainConnections();
-// Presents `given`, or else the test certificates (made on first use). Throws std::runtime_error
-// on a build without TLS.
-std::unique_ptr<ConnectionStarter> TlsConnections(const std::optional<ServerCertificate>& given);
+// Presents `given`, or else the test certificates (made on first use), and gives session tickets
+// when `sessionTickets`. Throws std::runtime_error on a build without TLS.
+std::unique_ptr<ConnectionStarter> TlsConnections(const std::optional<ServerCertificate>& given,
+                                                  bool sessionTickets);
 
 }  // namespace fetchling::testing

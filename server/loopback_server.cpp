@@ -57,9 +57,12 @@ Responder Always(Reply reply) {
 
 class LoopbackServer::Impl {
  public:
-  Impl(Scheme scheme, std::uint16_t port, const std::optional<ServerCertificate>& certificate)
+  Impl(Scheme scheme, std::uint16_t port, const std::optional<ServerCertificate>& certificate,
+       SessionTickets tickets)
       : scheme_(scheme),
-        starter_(scheme == Scheme::Https ? TlsConnections(certificate) : PlainConnections()),
+        starter_(scheme == Scheme::Https
+                     ? TlsConnections(certificate, tickets == SessionTickets::Given)
+                     : PlainConnections()),
         acceptorStrand_(net::make_strand(io_)),
         acceptor_(acceptorStrand_) {
     const tcp::endpoint endpoint(net::ip::address_v4::loopback(), port);
@@ -134,8 +137,9 @@ class LoopbackServer::Impl {
 };
 
 LoopbackServer::LoopbackServer(Scheme scheme, std::uint16_t port,
-                               const std::optional<ServerCertificate>& certificate)
-    : impl_(std::make_unique<Impl>(scheme, port, certificate)) {}
+                               const std::optional<ServerCertificate>& certificate,
+                               SessionTickets tickets)
+    : impl_(std::make_unique<Impl>(scheme, port, certificate, tickets)) {}
 
 LoopbackServer::~LoopbackServer() = default;
 

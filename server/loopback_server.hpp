@@ -100,12 +100,16 @@ Responder Always(Reply reply);
 class LoopbackServer {
  public:
   enum class Scheme { Http, Https };
+  // Whether the server gives its HTTPS clients session tickets, with which a later connection
+  // resumes the session. With none (and no session cache) every handshake is a full one.
+  enum class SessionTickets { Given, None };
 
   // Listens on 127.0.0.1:port (0: a port chosen by the system) and starts serving at once; over
   // HTTPS it presents `certificate`, or the test certificates when none is given. Throws
   // std::system_error when the port cannot be had.
   explicit LoopbackServer(Scheme scheme = Scheme::Http, std::uint16_t port = 0,
-                          const std::optional<ServerCertificate>& certificate = std::nullopt);
+                          const std::optional<ServerCertificate>& certificate = std::nullopt,
+                          SessionTickets tickets = SessionTickets::Given);
   // Stop() and Wait(): returns promptly, also with requests held or stalled (those connections
   // are closed, so their clients see the stream end).
   ~LoopbackServer();

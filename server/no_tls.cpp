@@ -15,7 +15,7 @@ namespace {
 
 }  // namespace
 
-std::unique_ptr<ConnectionStarter> TlsConnections(const std::optional<ServerCertificate>&) {
+std::unique_ptr<ConnectionStarter> TlsConnections(const std::optional<ServerCertificate>&, bool) {
   NoTls("serve HTTPS");
 }
 

@@ -39,11 +39,19 @@ namespace ssl = boost::asio::ssl;
 
 class Tls final : public ConnectionStarter {
  public:
-  explicit Tls(const ServerCertificate& certificate) : context_(ssl::context::tls_server) {
+  Tls(const ServerCertificate& certificate, bool sessionTickets)
+      : context_(ssl::context::tls_server) {
     context_.set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 |
                          ssl::context::no_sslv3);
     context_.use_certificate_chain_file(certificate.certificateFile);
     context_.use_private_key_file(certificate.privateKeyFile, ssl::context::pem);
+    if (!sessionTickets) {
+      // No TLS 1.3 tickets, no TLS 1.2 ones, and no session IDs to resume by.
+      SSL_CTX* native = context_.native_handle();
+      SSL_CTX_set_num_tickets(native, 0);
+      SSL_CTX_set_options(native, SSL_OP_NO_TICKET);
+      SSL_CTX_set_session_cache_mode(native, SSL_SESS_CACHE_OFF);
+    }
   }
 
   void Start(boost::asio::ip::tcp::socket socket, ServerState& state) override {
@@ -57,10 +65,12 @@ class Tls final : public ConnectionStarter {
 
 }  // namespace
 
-std::unique_ptr<ConnectionStarter> TlsConnections(const std::optional<ServerCertificate>& given) {
+std::unique_ptr<ConnectionStarter> TlsConnections(const std::optional<ServerCertificate>& given,
+                                                  bool sessionTickets) {
   return std::make_unique<Tls>(given ? *given
                                      : ServerCertificate{TestCertificates().certificateFile,
-                                                         TestCertificates().privateKeyFile});
+                                                         TestCertificates().privateKeyFile},
+                               sessionTickets);
 }
 
 }  // namespace fetchling::testing

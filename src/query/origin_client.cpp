@@ -1,15 +1,26 @@
 #include "query/origin_client.hpp"
 
 #include <utility>
+#include <vector>
+
+#include "query/retry_timer.hpp"
 
 namespace fetchling::query {
 
 OriginClient::OriginClient(const web::uri& origin,
-                           const web::http::client::http_client_config& config)
-    : client(origin, config) {}
+                           const web::http::client::http_client_config& config,
+                           std::shared_ptr<RetryTimer> timer)
+    : client(origin, config),
+      timer(std::move(timer)),
+      limit(origin.scheme() == _XPLATSTR("https") ? 1 : kConnectionLimit) {}
 
 void OriginClient::Turn::End() {
   if (const std::shared_ptr<OriginClient> owner = client.lock()) owner->End(*this);
+}
+
+void OriginClient::Turn::Answered() {
+  if (!first) return;
+  if (const std::shared_ptr<OriginClient> owner = client.lock()) owner->Open();
 }
 
 void OriginClient::Queue(Start start, const pplx::cancellation_token& token) {
@@ -18,14 +29,28 @@ void OriginClient::Queue(Start start, const pplx::cancellation_token& token) {
   bool inLine = false;
   {
     std::lock_guard<std::mutex> guard(mutex);
-    inLine = onTheWire == kConnectionLimit;
+    inLine = onTheWire >= limit;
     if (inLine) {
       turn->state = Turn::State::InLine;
       turn->start = std::move(start);
       line.push_back(turn);
     } else {
+      turn->first = limit < kConnectionLimit;
       ++onTheWire;
     }
+  }
+  if (turn->first) {
+    // Its time alone ends when it is answered, or ends, or at the latest after this.
+    const std::weak_ptr<OriginClient> self = weak_from_this();
+    timer->Wait(kFirstAlone, pplx::cancellation_token::none())
+        .then([self](const pplx::task<void>& waited) {
+          try {
+            waited.get();
+          } catch (...) {
+            return;  // the timer has gone, and with it the engine
+          }
+          if (const std::shared_ptr<OriginClient> owner = self.lock()) owner->Open();
+        });
   }
   // Not the turn's state: once in line, another request's end may send it at any moment.
   if (!inLine) {
@@ -51,7 +76,34 @@ void OriginClient::Queue(Start start, const pplx::cancellation_token& token) {
   }
 }
 
+void OriginClient::Open() {
+  std::vector<std::shared_ptr<Turn>> going;
+  {
+    std::lock_guard<std::mutex> guard(mutex);
+    if (limit == kConnectionLimit) return;
+    limit = kConnectionLimit;
+    while (onTheWire < limit && !line.empty()) {
+      const std::shared_ptr<Turn> next = line.front();
+      line.pop_front();
+      if (next->state != Turn::State::InLine) continue;
+      next->state = Turn::State::OnTheWire;
+      ++onTheWire;
+      going.push_back(next);
+    }
+  }
+  // Each on a pool thread of its own, as from Queue.
+  for (const std::shared_ptr<Turn>& next : going) {
+    try {
+      Post(next, std::exchange(next->start, nullptr), true);
+    } catch (...) {
+      End(*next);
+    }
+  }
+}
+
 void OriginClient::End(Turn& turn) {
+  // The first's end, answered or not, lets the others go.
+  if (turn.first) Open();
   std::shared_ptr<Turn> next;
   {
     std::lock_guard<std::mutex> guard(mutex);

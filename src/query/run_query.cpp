@@ -217,6 +217,10 @@ pplx::task<web::http::http_response> SendTry(const std::shared_ptr<QueryRecord>&
     if (query->request.cookies) AddCookies(request, *query->request.cookies, address);
     pplx::task<web::http::http_response> sent =
         library->request(request, query->transferSource.get_token());
+    // Its head come, the session of the first connection over HTTPS is there for the others.
+    if (turn->First()) {
+      sent.then([turn](const pplx::task<web::http::http_response>&) { turn->Answered(); });
+    }
     return FollowRedirects(
         query, library->client_config(), [query](bool asGet) { return BuildRequest(query, asGet); },
         address, std::move(sent), limit);
@@ -295,7 +299,7 @@ std::shared_ptr<OriginClient> QueryEngine::ClientFor(const web::uri& address,
   std::shared_ptr<OriginClient>& client =
       clients[{FromLibrary(origin.to_string()), clientSettings}];
   // Throws for an address the library refuses: a scheme other than http or https, no host.
-  if (!client) client = std::make_shared<OriginClient>(origin, clientSettings.Config());
+  if (!client) client = std::make_shared<OriginClient>(origin, clientSettings.Config(), timer);
   return client;
 }
 

@@ -13,6 +13,14 @@ std::string Narrow(std::u16string_view utf16) {
   return fetchling::text::Utf16ToUtf8(utf16);
 }
 
+// Appended, since GCC 12 for 32-bit Windows takes the insert of `u"stem" + text` for an
+// overlapping copy and refuses it.
+std::u16string Named(std::u16string_view stem, const std::string& number) {
+  std::u16string name(stem);
+  name += Wide(number);
+  return name;
+}
+
 QueryGame::QueryGame(std::initializer_list<unsigned> checkedProperties) {
   fusion_host::Plugin& plugin = OwnPlugin();
   instance_ = std::make_unique<fusion_host::Instance>(

@@ -19,6 +19,8 @@ namespace fetchling_test {
 // ASCII or UTF-8 text as the host's UTF-16.
 std::u16string Wide(std::string_view utf8);
 std::string Narrow(std::u16string_view utf16);
+// A query's name: `stem` and then `number`.
+std::u16string Named(std::u16string_view stem, const std::string& number);
 
 inline constexpr std::chrono::seconds kGenerous{30};
 // The action description of every failure while a query runs.

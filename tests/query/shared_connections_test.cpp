@@ -5,7 +5,6 @@
 #include <atomic>
 #include <set>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "query/origin_client.hpp"
@@ -20,18 +19,10 @@ using fetchling::testing::LoopbackServer;
 using fetchling::testing::Reply;
 using fetchling_test::ErrorEvent;
 using fetchling_test::kRunning;
+using fetchling_test::Named;
 using fetchling_test::QueryGame;
-using fetchling_test::Wide;
 
 constexpr int kLimit = static_cast<int>(OriginClient::kConnectionLimit);
-
-// A query's name: `stem` and then `number`. Appended, since GCC 12 for 32-bit Windows takes the
-// insert of `u"stem" + text` for an overlapping copy and refuses it.
-std::u16string Named(std::u16string_view stem, const std::string& number) {
-  std::u16string name(stem);
-  name += Wide(number);
-  return name;
-}
 
 // The library puts a connection back in its pool a moment after the response has ended, so a
 // query started in that moment may open another: the figures are bounds, not exact counts.
