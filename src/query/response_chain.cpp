@@ -161,6 +161,9 @@ std::vector<std::uint8_t> TakeBytes(const http_response& whole) {
   return bytes;
 }
 
+// A body in memory this large is taken and decoded off the thread that received it.
+constexpr std::size_t kLargeBody = 1024 * 1024;
+
 // The body has arrived whole: checked, and kept when it is the game's, its bytes as they came
 // and its text decoded by the content type.
 void ReceiveBody(QueryRecord& query, Stage& stage, const http_response& whole) {
@@ -358,8 +361,15 @@ void Chain(const std::shared_ptr<Tries>& tries, pplx::task<http_response> respon
   pplx::task<http_response> whole = ThenInline(
       headers, [query, stage](http_response taken) { return TakeHeaders(*query, *stage, taken); });
   // The whole body: checked, and kept in the record when it is the game's.
-  pplx::task<void> received =
-      ThenInline(whole, [query, stage](http_response body) { ReceiveBody(*query, *stage, body); });
+  pplx::task<void> received = ThenInline(whole, [query, stage](http_response body) {
+    // The library's I/O thread, which this may be, serves every socket: a large body in memory is
+    // taken and decoded on a pool thread, not while the other transfers wait.
+    if (!query->request.isFileDownload && body.body().streambuf().in_avail() >= kLargeBody) {
+      return pplx::create_task([query, stage, body] { ReceiveBody(*query, *stage, body); });
+    }
+    ReceiveBody(*query, *stage, body);
+    return pplx::task_from_result();
+  });
   // Whatever happened above: another try, or one report at most and the query handed back.
   ThenInline(received,
              [tries, stage](pplx::task<void> outcome) { Conclude(tries, *stage, outcome); });
