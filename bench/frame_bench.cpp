@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "bench_plugin.hpp"
 #include "fetchling/object_numbers.hpp"
 #include "fusion_host/instance.hpp"
 #include "fusion_host/plugin.hpp"
@@ -19,32 +20,21 @@ namespace {
 
 using namespace fetchling::object_numbers;
 using fetchling::testing::LoopbackServer;
+using fetchling_bench::SharedPlugin;
+using fetchling_bench::Wide;
 
 constexpr int kRunningQueries = 10000;
 
-// FETCHLING_PLUGIN=PATH loads another build of the plug-in, to compare two builds.
-fusion_host::Plugin& Plugin() {
-  static const char* const other = std::getenv("FETCHLING_PLUGIN");
-  static fusion_host::Plugin plugin(other != nullptr ? other : FETCHLING_LIBRARY_PATH);
-  static const int initialized = plugin.Initialize();
-  (void)initialized;
-  return plugin;
-}
-
-std::u16string Wide(const std::string& ascii) {
-  return std::u16string(ascii.begin(), ascii.end());
-}
-
 void HandleOnAnEmptyQueue(benchmark::State& state) {
-  fusion_host::Instance object(Plugin());
-  const auto handle = Plugin().Export<fusion::HandleRunObjectFn>("HandleRunObject");
+  fusion_host::Instance object(SharedPlugin());
+  const auto handle = SharedPlugin().Export<fusion::HandleRunObjectFn>("HandleRunObject");
   for (auto _ : state) benchmark::DoNotOptimize(handle(object.Record()));
 }
 BENCHMARK(HandleOnAnEmptyQueue);
 
 // An object that ran nothing: what a game pays when it destroys one.
 void CreateAndDestroyWithNothingRunning(benchmark::State& state) {
-  for (auto _ : state) fusion_host::Instance object(Plugin());
+  for (auto _ : state) fusion_host::Instance object(SharedPlugin());
 }
 BENCHMARK(CreateAndDestroyWithNothingRunning)->Unit(benchmark::kMicrosecond);
 
@@ -69,7 +59,7 @@ class HeldQueries {
 
  private:
   LoopbackServer server;
-  fusion_host::Instance object{Plugin()};
+  fusion_host::Instance object{SharedPlugin()};
 };
 
 void ProgressOverRunningQueries(benchmark::State& state) {

@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 
+#include "bench_plugin.hpp"
 #include "fetchling/object_numbers.hpp"
 #include "fusion_host/instance.hpp"
 #include "fusion_host/plugin.hpp"
@@ -23,19 +24,8 @@ namespace {
 
 using namespace fetchling::object_numbers;
 using fetchling::testing::LoopbackServer;
-
-// FETCHLING_PLUGIN=PATH loads another build of the plug-in, to compare two builds.
-fusion_host::Plugin& Plugin() {
-  static const char* const other = std::getenv("FETCHLING_PLUGIN");
-  static fusion_host::Plugin plugin(other != nullptr ? other : FETCHLING_LIBRARY_PATH);
-  static const int initialized = plugin.Initialize();
-  (void)initialized;
-  return plugin;
-}
-
-std::u16string Wide(const std::string& ascii) {
-  return std::u16string(ascii.begin(), ascii.end());
-}
+using fetchling_bench::SharedPlugin;
+using fetchling_bench::Wide;
 
 // The document's server and an object whose last query received it.
 class ReceivedDocument {
@@ -68,7 +58,7 @@ class ReceivedDocument {
 
  private:
   LoopbackServer server;
-  fusion_host::Instance object{Plugin()};
+  fusion_host::Instance object{SharedPlugin()};
   int completed = 0;
 };
 

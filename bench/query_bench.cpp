@@ -25,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench_plugin.hpp"
 #include "fetchling/object_numbers.hpp"
 #include "fusion_host/instance.hpp"
 #include "fusion_host/plugin.hpp"
@@ -33,10 +34,7 @@
 namespace {
 
 using namespace fetchling::object_numbers;
-
-std::u16string Wide(const std::string& ascii) {
-  return std::u16string(ascii.begin(), ascii.end());
-}
+using fetchling_bench::Wide;
 
 std::string Narrow(const std::u16string& text) {
   std::string narrow;
@@ -142,8 +140,7 @@ int main(int argc, char** argv) {
   if (!Read(argc, argv, settings)) return Usage();
   const bool many = settings.mode == "--many";
 
-  const char* other = std::getenv("FETCHLING_PLUGIN");
-  fusion_host::Plugin plugin(other != nullptr ? other : FETCHLING_LIBRARY_PATH);
+  fusion_host::Plugin plugin(fetchling_bench::PluginPath());
   if (plugin.Initialize() != 0) return 1;
   fusion_host::Instance object(
       plugin, fusion_host::MakeEditData(
