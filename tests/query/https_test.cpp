@@ -174,9 +174,11 @@ TEST(Https, QueriesWaitingForAFirstHandshakeThatNeverEndsTimeOut) {
 }
 
 // Every query to a server not trusted is refused, also those that waited for the first handshake.
+// Few: the TLS context of each connection loads the system's certificates anew, which takes long
+// under the sanitizers.
 TEST(Https, UntrustedCertificateIsRefused) {
   LoopbackServer server(LoopbackServer::Scheme::Https);
-  for (const int queries : {1, kLimit}) {
+  for (const int queries : {1, 4}) {
     SCOPED_TRACE(queries);
     QueryGame game;
     for (int i = 0; i < queries; ++i) {
