@@ -58,7 +58,8 @@ step "configure and build"
 # changed.
 source "$repo/scripts/compiler-cache.sh"
 cmake -S . -B "$build" -C "$build/dependencies.cmake" "${compiler_cache[@]}" \
-  -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/mingw-w64-i686.cmake" -DCMAKE_BUILD_TYPE=Release
+  -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/mingw-w64-i686.cmake" -DCMAKE_BUILD_TYPE=Release \
+  -DFETCHLING_TESTS=ON
 cmake --build "$build" -j "$cores"
 
 step "the DLL's form"
@@ -72,7 +73,7 @@ if [[ -n "${FETCHLING_PAGE_HEAP:-}" ]]; then
   step "suites with a page heap under Wine"
   cmake -S . -B "$page_heap" -C "$build/dependencies.cmake" "${compiler_cache[@]}" \
     -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/mingw-w64-i686.cmake" -DCMAKE_BUILD_TYPE=Release \
-    -DFETCHLING_PAGE_HEAP=ON
+    -DFETCHLING_PAGE_HEAP=ON -DFETCHLING_TESTS=ON
   cmake --build "$page_heap" -j "$cores"
   (cd "$page_heap" && ctest --output-on-failure --no-tests=error -j "$cores" --timeout 300)
 fi
