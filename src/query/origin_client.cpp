@@ -9,9 +9,9 @@ namespace fetchling::query {
 
 OriginClient::OriginClient(const web::uri& origin,
                            const web::http::client::http_client_config& config,
-                           std::shared_ptr<RetryTimer> timer)
+                           const std::shared_ptr<RetryTimer>& timer)
     : client(origin, config),
-      timer(std::move(timer)),
+      timer(timer),
       limit(origin.scheme() == _XPLATSTR("https") ? 1 : kConnectionLimit) {}
 
 void OriginClient::Turn::End() {
@@ -39,18 +39,18 @@ void OriginClient::Queue(Start start, const pplx::cancellation_token& token) {
       ++onTheWire;
     }
   }
-  if (turn->first) {
-    // Its time alone ends when it is answered, or ends, or at the latest after this.
+  // Its time alone ends when it is answered, or ends, or at the latest after this (with no engine
+  // left to run a timer, when it is answered or ends).
+  if (const std::shared_ptr<RetryTimer> hold = turn->first ? timer.lock() : nullptr) {
     const std::weak_ptr<OriginClient> self = weak_from_this();
-    timer->Wait(kFirstAlone, pplx::cancellation_token::none())
-        .then([self](const pplx::task<void>& waited) {
-          try {
-            waited.get();
-          } catch (...) {
-            return;  // the timer has gone, and with it the engine
-          }
-          if (const std::shared_ptr<OriginClient> owner = self.lock()) owner->Open();
-        });
+    hold->Wait(kFirstAlone, alone.get_token()).then([self](const pplx::task<void>& waited) {
+      try {
+        waited.get();
+      } catch (...) {
+        return;  // over another way, or the timer has gone, and with it the engine
+      }
+      if (const std::shared_ptr<OriginClient> owner = self.lock()) owner->Open();
+    });
   }
   // Not the turn's state: once in line, another request's end may send it at any moment.
   if (!inLine) {
@@ -91,6 +91,7 @@ void OriginClient::Open() {
       going.push_back(next);
     }
   }
+  alone.cancel();
   // Each on a pool thread of its own, as from Queue.
   for (const std::shared_ptr<Turn>& next : going) {
     try {

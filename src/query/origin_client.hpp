@@ -64,9 +64,9 @@ class OriginClient : public std::enable_shared_from_this<OriginClient> {
   };
 
   // Throws, as the library does, when `origin` is not an http or https address with a host.
-  // `timer` ends the first request's time alone over HTTPS.
+  // `timer` ends the first request's time alone over HTTPS; the client does not keep it alive.
   OriginClient(const web::uri& origin, const web::http::client::http_client_config& config,
-               std::shared_ptr<RetryTimer> timer);
+               const std::shared_ptr<RetryTimer>& timer);
 
   // Runs `start` with the library's client on a pool thread now, when a place on the wire is
   // free, or once a request before it has ended; when `token` is cancelled before then, it leaves
@@ -83,7 +83,12 @@ class OriginClient : public std::enable_shared_from_this<OriginClient> {
   void Post(std::shared_ptr<Turn> turn, Start start, bool sent);
 
   web::http::client::http_client client;
-  const std::shared_ptr<RetryTimer> timer;
+  // Weak: a client outlives its engine in the chains of queries still running, and the waits of a
+  // timer that went with it would end on a pool thread after the game's end.
+  const std::weak_ptr<RetryTimer> timer;
+  // Ends the wait for the first request's time alone once it is over another way, so that no wait
+  // is left for the timer's end.
+  pplx::cancellation_token_source alone;
   std::mutex mutex;
   std::size_t onTheWire = 0;
   // How many may be on the wire: one until the first over HTTPS has had its time alone.
