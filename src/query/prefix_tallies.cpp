@@ -3,29 +3,30 @@
 #include <algorithm>
 
 namespace fetchling::query {
-namespace {
 
-bool StartsWith(std::u16string_view name, std::u16string_view prefix) {
-  return name.substr(0, prefix.size()) == prefix;
+PrefixTallies::Tally& PrefixTallies::Tally::operator+=(const Tally& other) {
+  queries += other.queries;
+  waitingUploads += other.waitingUploads;
+  waitingUploadBytes += other.waitingUploadBytes;
+  return *this;
 }
 
-}  // namespace
+PrefixTallies::Tally& PrefixTallies::Tally::operator-=(const Tally& other) {
+  queries -= other.queries;
+  waitingUploads -= other.waitingUploads;
+  waitingUploadBytes -= other.waitingUploadBytes;
+  return *this;
+}
 
 void PrefixTallies::Add(std::u16string_view name, const Tally& tally) {
   for (auto& [prefix, kept] : kept_) {
-    if (!StartsWith(name, prefix)) continue;
-    kept.queries += tally.queries;
-    kept.waitingUploads += tally.waitingUploads;
-    kept.waitingUploadBytes += tally.waitingUploadBytes;
+    if (Under(name, prefix)) kept += tally;
   }
 }
 
 void PrefixTallies::Subtract(std::u16string_view name, const Tally& tally) {
   for (auto& [prefix, kept] : kept_) {
-    if (!StartsWith(name, prefix)) continue;
-    kept.queries -= tally.queries;
-    kept.waitingUploads -= tally.waitingUploads;
-    kept.waitingUploadBytes -= tally.waitingUploadBytes;
+    if (Under(name, prefix)) kept -= tally;
   }
 }
 

@@ -22,9 +22,17 @@ class PrefixTallies {
     // Waiting in their line with a body to send, and the bytes of those bodies.
     std::size_t waitingUploads = 0;
     std::uint64_t waitingUploadBytes = 0;
+
+    Tally& operator+=(const Tally& other);
+    Tally& operator-=(const Tally& other);
   };
   // The most prefixes kept; a game reads a handful.
   static constexpr std::size_t kKept = 16;
+
+  // Whether the folded `name` is under the folded `prefix`.
+  static bool Under(std::u16string_view name, std::u16string_view prefix) {
+    return name.substr(0, prefix.size()) == prefix;
+  }
 
   // `name` is folded; every kept prefix it starts with gains `tally`, or loses it.
   void Add(std::u16string_view name, const Tally& tally);

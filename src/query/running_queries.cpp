@@ -67,11 +67,7 @@ PrefixProgress RunningQueries::Progress(std::u16string_view prefix, Transfer tra
   const PrefixTallies::Tally& tally = tallies_.Of(folded, [this](std::u16string_view under) {
     PrefixTallies::Tally all;
     for (const auto& [record, entry] : entries_) {
-      if (std::u16string_view(entry.name).substr(0, under.size()) != under) continue;
-      const PrefixTallies::Tally one = TallyOf(entry);
-      all.queries += one.queries;
-      all.waitingUploads += one.waitingUploads;
-      all.waitingUploadBytes += one.waitingUploadBytes;
+      if (PrefixTallies::Under(entry.name, under)) all += TallyOf(entry);
     }
     return all;
   });
@@ -83,7 +79,7 @@ PrefixProgress RunningQueries::Progress(std::u16string_view prefix, Transfer tra
     progress.total = tally.waitingUploadBytes;
   }
   for (const Entry* entry : withProgress_) {
-    if (std::u16string_view(entry->name).substr(0, folded.size()) != folded) continue;
+    if (!PrefixTallies::Under(entry->name, folded)) continue;
     const QueryProgress& counters = entry->query->progress;
     const std::uint64_t done =
         transfer == Transfer::Upload ? counters.bytesUploaded : counters.bytesDownloaded;
