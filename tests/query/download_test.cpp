@@ -34,6 +34,23 @@ Reply Body(std::string body) {
   return reply;
 }
 
+// A file already in place as the game installed it, which a failed download must leave alone.
+constexpr char kInstalled[] = "the installed patch";
+
+std::filesystem::path InstalledTarget(const fetchling_test::TempFolder& folder) {
+  const std::filesystem::path path = folder.Path() / "installed.bin";
+  std::ofstream(path, std::ios::binary) << kInstalled;
+  return path;
+}
+
+// The folder holds the installed file as it was, and nothing beside it.
+void ExpectInstalledTargetKept(const fetchling_test::TempFolder& folder,
+                               const std::filesystem::path& path) {
+  // Compared whole, so that a target replaced by the body is not printed.
+  EXPECT_TRUE(ReadFile(path) == kInstalled) << "the target was replaced";
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"installed.bin"});
+}
+
 TEST(Download, SeveralMebibytesArriveExactly) {
   constexpr std::uint64_t kSize = 5 * 1024 * 1024 + 123;
   fetchling_test::TempFolder folder;
@@ -100,8 +117,7 @@ TEST(Download, DiskThatFillsPartWayIsAnErrorAndTheTargetKeepsWhatItHad) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     fetchling_test::TempFolder folder;
-    const std::filesystem::path path = folder.Path() / "installed.bin";
-    std::ofstream(path, std::ios::binary) << "the installed patch";
+    const std::filesystem::path path = InstalledTarget(folder);
     LoopbackServer server;
     QueryGame game;
     game.DownloadTo(path.string());
@@ -117,9 +133,7 @@ TEST(Download, DiskThatFillsPartWayIsAnErrorAndTheTargetKeepsWhatItHad) {
                                       fetchling_test::Wide(path.string()) + u"\": " + *diskFull,
                                   kRunning}}));
     EXPECT_TRUE(game.completed.empty());
-    // Compared whole, so that a target replaced by the body is not printed.
-    EXPECT_TRUE(ReadFile(path) == "the installed patch") << "the target was replaced";
-    EXPECT_EQ(folder.Names(), std::vector<std::string>{"installed.bin"});
+    ExpectInstalledTargetKept(folder, path);
   }
 }
 
@@ -183,8 +197,7 @@ TEST(Download, BodyThatBreaksOffIsAnErrorAndTheTargetKeepsWhatItHad) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     fetchling_test::TempFolder folder;
-    const std::filesystem::path path = folder.Path() / "installed.bin";
-    std::ofstream(path, std::ios::binary) << "the installed patch";
+    const std::filesystem::path path = InstalledTarget(folder);
     LoopbackServer server;
     const Reply reply = c.reply;
     server.Route("/file", [reply](const ReceivedRequest&) { return reply; });
@@ -194,8 +207,7 @@ TEST(Download, BodyThatBreaksOffIsAnErrorAndTheTargetKeepsWhatItHad) {
     ASSERT_TRUE(game.RunUntilNoQueryRuns());
     EXPECT_EQ(game.errors, (std::vector<ErrorEvent>{{u"Failed to read response body", kRunning}}));
     EXPECT_TRUE(game.completed.empty());
-    EXPECT_EQ(ReadFile(path), "the installed patch");
-    EXPECT_EQ(folder.Names(), std::vector<std::string>{"installed.bin"});
+    ExpectInstalledTargetKept(folder, path);
   }
 }
 

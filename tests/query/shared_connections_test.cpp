@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -23,6 +24,27 @@ using fetchling_test::Named;
 using fetchling_test::QueryGame;
 
 constexpr int kLimit = static_cast<int>(OriginClient::kConnectionLimit);
+
+// A route that holds every request without an answer, so that its queries keep their places.
+std::string RouteHeld(LoopbackServer& server) {
+  Reply held;
+  held.hold = true;
+  server.Route("/held", fetchling::testing::Always(held));
+  return server.Url("/held");
+}
+
+// Starts a held query for every place on the wire, the i-th named `name(i)`; whether the server
+// then had them all within the generous bound.
+bool HoldEveryPlace(QueryGame& game, LoopbackServer& server,
+                    const std::function<std::u16string(int)>& name) {
+  const std::string url = server.Url("/held");
+  for (int i = 0; i < kLimit; ++i) game.Run(u"GET", url, name(i));
+  return server.WaitForRequests(kLimit, fetchling_test::kGenerous);
+}
+
+std::u16string HeldName(int i) {
+  return Named(u"held", std::to_string(i));
+}
 
 // The library puts a connection back in its pool a moment after the response has ended, so a
 // query started in that moment may open another: the figures are bounds, not exact counts.
@@ -57,15 +79,12 @@ TEST(SharedConnections, ManyAtOnceWaitTheirTurnAndAllComplete) {
 // wire does; destroying the object ends the rest.
 TEST(SharedConnections, AQueryWaitingItsTurnIsCancelledAtOnce) {
   LoopbackServer server;
-  Reply held;
-  held.hold = true;
-  server.Route("/held", fetchling::testing::Always(held));
+  const std::string held = RouteHeld(server);
   QueryGame game;
-  for (int i = 0; i <= kLimit; ++i) {
-    game.Run(u"GET", server.Url("/held"), Named(u"h", std::to_string(i)));
-  }
-  ASSERT_TRUE(server.WaitForRequests(kLimit, fetchling_test::kGenerous));
-  const std::u16string last = Named(u"h", std::to_string(kLimit));
+  const auto name = [](int i) { return Named(u"h", std::to_string(i)); };
+  ASSERT_TRUE(HoldEveryPlace(game, server, name));
+  const std::u16string last = name(kLimit);
+  game.Run(u"GET", held, last);
   game.Cancel(last, 1);
   ASSERT_TRUE(game.RunUntil([&] {
     return game.Integer(fetchling_test::kRunningTotalQueries, {std::u16string()}) == kLimit;
@@ -81,9 +100,7 @@ TEST(SharedConnections, AQueryWaitingItsTurnIsCancelledAtOnce) {
 // the waiting ones left go, and only they.
 TEST(SharedConnections, CancellingWaitingQueriesKeepsTheLimit) {
   LoopbackServer server;
-  Reply held;
-  held.hold = true;
-  server.Route("/held", fetchling::testing::Always(held));
+  RouteHeld(server);
   std::atomic<bool> heldEnded{false};
   std::atomic<int> whileHeld{0};
   server.Route("/waiting", [&](const fetchling::testing::ReceivedRequest&) {
@@ -93,10 +110,7 @@ TEST(SharedConnections, CancellingWaitingQueriesKeepsTheLimit) {
     return quick;
   });
   QueryGame game;
-  for (int i = 0; i < kLimit; ++i) {
-    game.Run(u"GET", server.Url("/held"), Named(u"held", std::to_string(i)));
-  }
-  ASSERT_TRUE(server.WaitForRequests(kLimit, fetchling_test::kGenerous));
+  ASSERT_TRUE(HoldEveryPlace(game, server, HeldName));
   constexpr int kWaiting = 2 * kLimit;
   for (int i = 0; i < kWaiting; ++i) {
     const std::string n = std::to_string(i);
@@ -130,24 +144,19 @@ TEST(SharedConnections, WaitingQueriesCountInTheProgressOfTheirPrefix) {
   using fetchling_test::kRunningTotalQueries;
   using fetchling_test::kRunningUploadingQueries;
   LoopbackServer server;
-  Reply held;
-  held.hold = true;
-  server.Route("/held", fetchling::testing::Always(held));
+  const std::string held = RouteHeld(server);
   QueryGame game;
   const auto total = [&](std::u16string prefix) {
     return game.Integer(kRunningTotalQueries, {std::move(prefix)});
   };
   EXPECT_EQ(total(u"Up"), 0) << "read before any query, so that its count is kept";
-  for (int i = 0; i < kLimit; ++i) {
-    game.Run(u"GET", server.Url("/held"), Named(u"held", std::to_string(i)));
-  }
-  ASSERT_TRUE(server.WaitForRequests(kLimit, fetchling_test::kGenerous));
+  ASSERT_TRUE(HoldEveryPlace(game, server, HeldName));
   constexpr int kUploads = 6;
   for (int i = 0; i < kUploads; ++i) {
     game.SetBodyText(std::u16string(100, u'x'), u"text/plain");
-    game.Run(u"POST", server.Url("/held"), Named(u"up", std::to_string(i)));
+    game.Run(u"POST", held, Named(u"up", std::to_string(i)));
   }
-  game.Run(u"GET", server.Url("/held"), u"upget");
+  game.Run(u"GET", held, u"upget");
   EXPECT_EQ(total(u"UP"), kUploads + 1);
   EXPECT_EQ(total(u""), kLimit + kUploads + 1);
   EXPECT_EQ(game.Integer(kRunningUploadingQueries, {std::u16string(u"up")}), kUploads)
@@ -178,13 +187,10 @@ TEST(SharedConnections, WaitingQueriesCountInTheProgressOfTheirPrefix) {
 // while it waited is passed over.
 TEST(SharedConnections, WaitingQueriesAreSentInTheOrderTheyStarted) {
   LoopbackServer server;
-  Reply held;
-  held.hold = true;
-  server.Route("/held", fetchling::testing::Always(held));
+  RouteHeld(server);
   QueryGame game;
   const auto twoDigits = [](int i) { return (i < 10 ? "0" : "") + std::to_string(i); };
-  for (int i = 0; i < kLimit; ++i) game.Run(u"GET", server.Url("/held"), Named(u"h", twoDigits(i)));
-  ASSERT_TRUE(server.WaitForRequests(kLimit, fetchling_test::kGenerous));
+  ASSERT_TRUE(HoldEveryPlace(game, server, [&](int i) { return Named(u"h", twoDigits(i)); }));
   constexpr int kWaiting = 6;
   for (int i = 0; i < kWaiting; ++i) {
     game.Run(u"GET", server.Url("/held?n=" + std::to_string(i)), Named(u"w", std::to_string(i)));
