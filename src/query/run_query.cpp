@@ -336,11 +336,13 @@ void QueryEngine::Start(std::shared_ptr<QueryRecord> query) {
   const std::size_t limit = query->request.maxRedirects
                                 ? static_cast<std::size_t>(*query->request.maxRedirects)
                                 : web::http::client::http_client_config().max_redirects();
+  // Known from the start, as the game reads it while the query waits; each try starts from it.
+  const std::uint64_t uploadTotal = UploadTotal(query->request);
   // Each try waits its turn on the client as no more than this; its request is made then, and
   // the running list told that the query has progress from now on.
-  auto queue = [query, client, limit, departures = running.DepartureBoard()](TryReady ready) {
-    // Known from the start, as the game reads it while the query waits.
-    query->progress.uploadTotal = UploadTotal(query->request);
+  auto queue = [query, client, limit, uploadTotal,
+                departures = running.DepartureBoard()](TryReady ready) {
+    query->progress.uploadTotal = uploadTotal;
     client->Queue(
         [query, limit, departures, ready = std::move(ready)](
             const std::shared_ptr<OriginClient::Turn>& turn,
@@ -349,7 +351,7 @@ void QueryEngine::Start(std::shared_ptr<QueryRecord> query) {
         },
         query->transferSource.get_token());
   };
-  running.AddWaiting(query, UploadTotal(query->request));
+  running.AddWaiting(query, uploadTotal);
   try {
     SendTries(link, query, std::move(queue),
               query->request.retry.retries > 0 ? timer : std::shared_ptr<RetryTimer>());
